@@ -1,0 +1,7 @@
+#include "frontend/command_table.h"
+
+// Rows are added as their handlers are built; the order is the order of the
+// table the dispatcher searches.
+const CommandEntry kCommandTable[] = {
+    {nullptr, nullptr},
+};

@@ -1,0 +1,18 @@
+// The table of command words and their handlers.
+#pragma once
+
+#include <stdint.h>
+
+struct Controller;
+
+// Every handler gets the opened controller, the argument vector as main
+// received it and the noprompt flag; 1 means success.
+using CommandHandler = int (*)(Controller* controller, uint32_t argc, char** argv, int noprompt);
+
+struct CommandEntry {
+    const char* word;  // upper case; also the name printed in completion lines
+    CommandHandler handler;
+};
+
+// Ended by a row whose word is null; searched in order, first match wins.
+extern const CommandEntry kCommandTable[];

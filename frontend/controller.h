@@ -1,0 +1,20 @@
+// The opened controller as the command layer sees it.
+#pragma once
+
+#include <stdint.h>
+
+#include "lib/records.h"
+
+struct Controller {
+    uint32_t piSupported;
+    uint32_t piMixingEnabled;
+    uint32_t irSupported;
+    uint32_t irccDisabled;
+    uint32_t index;
+    AdapterInfo adapter;  // adapter.adapterKey is what handlers pass to the library
+    uint8_t iocFacts[kIocFactsSize];
+};
+
+// 1 with *out set on success; 0 after printing the reason.
+int OpenController(uint32_t index, Controller** out);
+void CloseController(Controller* controller);

@@ -1,0 +1,92 @@
+#include "frontend/dispatch.h"
+
+#include "commands/list.h"
+#include "frontend/command_table.h"
+#include "frontend/controller.h"
+#include "frontend/help.h"
+#include "frontend/pal.h"
+
+namespace {
+
+constexpr uint32_t kMaxControllerIndex = 255;
+
+int RefuseCommand(const char* message) {
+    PalPrintf("%s", message);
+    PrintUsage();
+    return 0;
+}
+
+const CommandEntry* FindCommand(const char* word) {
+    for (const CommandEntry* row = kCommandTable; row->word != nullptr; ++row) {
+        if (PalStrIEqual(row->word, word)) return row;
+    }
+    return nullptr;
+}
+
+// Firmware without integrated RAID still answers the commands that only look
+// at hardware.
+bool RunsWithoutRaidFirmware(const char* word) {
+    static const char* const kAllowed[] = {"DISPLAY", "LOCATE", "MFGPAGE"};
+    for (const char* allowed : kAllowed) {
+        if (PalStrEqual(word, allowed)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int IsNoPromptSpecified(uint32_t argc, char** argv) {
+    for (uint32_t i = 3; i < argc; ++i) {
+        if (PalStrIEqual(argv[i], "noprompt")) return 1;
+    }
+    return 0;
+}
+
+int ExecuteCommand(uint32_t argc, char** argv) {
+    if (argc < 2) return RefuseCommand("QUILLARC: No command specified.\n");
+    if (argc == 2) {
+        if (PalStrIEqual(argv[1], "list")) return CmndList();
+        if (PalStrIEqual(argv[1], "help")) return CmndHelp(2, argv);
+        return RefuseCommand("QUILLARC: Invalid command specified.\n");
+    }
+    if (argc == 3 && PalStrIEqual(argv[1], "help")) return CmndHelp(3, argv);
+
+    const CommandEntry* row = FindCommand(argv[2]);
+    if (row == nullptr) return RefuseCommand("QUILLARC: Invalid command specified.\n");
+
+    uint32_t index = 0;
+    if (!PalStrToNum(argv[1], &index)) {
+        PalPrintf("QUILLARC: Invalid controller index specified.\n");
+        return 0;
+    }
+    if (index > kMaxControllerIndex) {
+        PalPrintf("QUILLARC: Controller Index is greater than supported Controllers %d.\n",
+                  static_cast<int>(kMaxControllerIndex));
+        return 0;
+    }
+
+    const int noprompt = IsNoPromptSpecified(argc, argv);
+
+    Controller* controller = nullptr;
+    if (OpenController(index, &controller) != 1) {
+        PalPrintf("QUILLARC: No Controller Found at index %d.\n", static_cast<int>(index));
+        return 2;
+    }
+
+    if (controller->irSupported == 0 && !RunsWithoutRaidFirmware(row->word)) {
+        PalPrintf("QUILLARC: The %s command is not supported by the firmware currently loaded on controller %d.\n",
+                  row->word, static_cast<int>(index));
+        CloseController(controller);
+        return 0;
+    }
+
+    const int result = row->handler(controller, argc, argv, noprompt);
+    if (result == 1) {
+        PalPrintf("QUILLARC: Command %s Completed Successfully.\n", row->word);
+        CloseController(controller);
+        return 1;
+    }
+    PalPrintf("QUILLARC: Error executing command %s.\n", row->word);
+    CloseController(controller);
+    return 0;
+}

@@ -1,0 +1,38 @@
+#include "frontend/entry.h"
+
+#include "frontend/device_lists.h"
+#include "frontend/dispatch.h"
+#include "frontend/pal.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+constexpr const char* kVersion = "17.00.00.00";
+constexpr const char* kBuildDate = "2018.04.02";
+
+void ExitCleanup() { ReleaseDeviceLists(); }
+
+}  // namespace
+
+int QuillarcMain(uint32_t argc, char** argv) {
+    PalPrintf("\n");
+    PalPrintf("Version %s (%s) \n", kVersion, kBuildDate);
+    PalPrintf("\n");
+
+    InitDebugSettings();
+
+    if (QvsLib2Init() != 0) {
+        PalPrintf("QUILLARC: Error in Initialization.\n");
+        ExitCleanup();
+        return 1;
+    }
+
+    const int result = ExecuteCommand(argc, argv);
+    if (result == 1) {
+        PalPrintf("QUILLARC: Utility Completed Successfully.\n");
+        ExitCleanup();
+        return 0;
+    }
+    ExitCleanup();
+    return 1;
+}

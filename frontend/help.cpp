@@ -1,0 +1,33 @@
+#include "frontend/help.h"
+
+#include "frontend/help_texts.h"
+#include "frontend/pal.h"
+
+namespace {
+
+const char* HelpTextFor(const char* keyword) {
+    for (const HelpEntry* row = kHelpTable; row->keyword != nullptr; ++row) {
+        if (PalStrIEqual(row->keyword, keyword)) return row->text;
+    }
+    return nullptr;
+}
+
+int RefuseHelpParameter() {
+    PalPrintf("QUILLARC: Invalid command parameter.\n");
+    PalPrintf("%s", HelpTextFor("help"));
+    return 0;
+}
+
+}  // namespace
+
+void PrintUsage() {
+    for (const char* text : kUsageTexts) PalPrintf("%s", text);
+}
+
+int CmndHelp(uint32_t argc, char** argv) {
+    if (argc != 3) return RefuseHelpParameter();
+    const char* text = HelpTextFor(argv[2]);
+    if (text == nullptr) return RefuseHelpParameter();
+    PalPrintf("%s", text);
+    return 1;
+}

@@ -1,0 +1,74 @@
+// The platform layer: the only way the command layer and the library reach
+// the console, files, memory, time and the environment. Each build links one
+// implementation (platform/linux, platform/uefi, platform/dos); the text and
+// number helpers shared by all builds live in platform/common.
+#pragma once
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define PAL_PRINTF_LIKE(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+#else
+#define PAL_PRINTF_LIKE(fmt_index, first_arg)
+#endif
+
+// Diagnostic threshold: 0 or 1, set once at start-up from the environment.
+extern uint32_t DebugLevel;
+
+struct PalFile;
+
+// ---- Output -------------------------------------------------------------
+// Formats and writes to standard output; every user-visible text goes here.
+int PalPrintf(const char* format, ...) PAL_PRINTF_LIKE(1, 2);
+// Writes like PalPrintf only when level <= DebugLevel.
+int PalDebugPrintf(uint32_t level, const char* format, ...) PAL_PRINTF_LIKE(2, 3);
+// Formats into buffer (capacity bytes, always NUL-terminated when capacity > 0).
+// Output that does not fit is cut off. A null buffer does nothing.
+// Returns the number of characters stored.
+int PalSprintf(char* buffer, size_t capacity, const char* format, ...) PAL_PRINTF_LIKE(3, 4);
+int PalVSprintf(char* buffer, size_t capacity, const char* format, va_list args) PAL_PRINTF_LIKE(3, 0);
+// Writes to an open output file; a null handle writes nothing.
+int PalFilePrintf(PalFile* file, const char* format, ...) PAL_PRINTF_LIKE(2, 3);
+
+// ---- Output file ----------------------------------------------------------
+PalFile* PalFileOpen(const char* name, const char* mode);
+void PalFileClose(PalFile* file);
+
+// ---- Console input --------------------------------------------------------
+// Reads one line (at most capacity - 1 characters) without its line end.
+// What does not fit stays unread for the next call. At end of input the
+// buffer holds the empty text. Never returns null.
+char* PalReadLine(char* buffer, uint32_t capacity);
+int PalGetChar(void);
+
+// ---- Conversion, text and characters --------------------------------------
+// Unsigned conversion in decimal, 0x-hexadecimal or 0-octal notation; 1 when
+// the whole non-empty text was consumed. The value is stored either way.
+int PalStrToNum(const char* text, uint32_t* value);
+int PalStrEqual(const char* a, const char* b);
+int PalStrIEqual(const char* a, const char* b);
+// Copy and append never write more than capacity bytes into dest and always
+// leave it NUL-terminated (when capacity > 0).
+char* PalStrCpy(char* dest, size_t capacity, const char* src);
+char* PalStrCat(char* dest, size_t capacity, const char* src);
+// Copies at most count characters and NUL-pads the rest of the count, like
+// the standard bounded copy (no terminator when src is count long or more).
+char* PalStrNCpy(char* dest, const char* src, size_t count);
+size_t PalStrLen(const char* text);
+int PalIsAlpha(int c);
+int PalIsDigit(int c);
+int PalIsAlnum(int c);
+int PalToLower(int c);
+const char* PalGetEnv(const char* name);
+
+// ---- Memory and time --------------------------------------------------------
+// A zero-filled block, or null.
+void* PalMalloc(size_t size);
+void PalFree(void* block);
+void* PalMemSet(void* dest, int value, size_t count);
+void* PalMemCpy(void* dest, const void* src, size_t count);
+int PalMemCmp(const void* a, const void* b, size_t count);
+void PalSleep(uint32_t seconds);
+void PalQSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*));

@@ -1,0 +1,38 @@
+// Library status codes: every QvsLib2 operation returns one of these.
+#pragma once
+
+#include <stdint.h>
+
+using QvsLib2Status = uint32_t;
+
+enum : QvsLib2Status {
+    kQvsOk = 0,
+    kQvsFailed = 1,
+    kQvsNoMemory = 16,
+    kQvsBufferTooSmall = 17,
+    kQvsInvalidArgument = 18,
+    kQvsErrorListFull = 20,
+    kQvsBadRecordSize = 21,
+    kQvsNotOffered = 23,
+    kQvsNodeOpenFailed = 32,
+    kQvsNoEvent = 33,
+    kQvsInvalidKey = 48,
+    kQvsNoSuchTarget = 49,
+    kQvsIndexOutOfRange = 50,
+    kQvsIoctlFailed = 52,
+    kQvsNoSuchAdapter = 54,
+    kQvsMuInitFailed = 56,
+    kQvsNotReady = 57,
+    kQvsTimeout = 59,
+    kQvsInvalidRaidAction = 80,
+    kQvsOldMessageVersion = 96,
+    kQvsInvalidTaskType = 112,
+    kQvsConfigInvalidAction = 256,
+    kQvsConfigInvalidType = 257,
+    kQvsConfigNoSuchPage = 258,
+    kQvsInvalidAddressForm = 259,
+    kQvsChecksFailed = 768,
+    kQvsUnknownVolumeType = 769,
+    kQvsRaidActionFailed = 770,
+    kQvsVolumeNotInactive = 771,
+};

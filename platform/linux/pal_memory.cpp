@@ -1,0 +1,24 @@
+// Memory, time and sorting services of the Linux build.
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "frontend/pal.h"
+
+void* PalMalloc(size_t size) { return calloc(1, size == 0 ? 1 : size); }
+
+void PalFree(void* block) { free(block); }
+
+void* PalMemSet(void* dest, int value, size_t count) { return memset(dest, value, count); }
+
+void* PalMemCpy(void* dest, const void* src, size_t count) { return count == 0 ? dest : memcpy(dest, src, count); }
+
+int PalMemCmp(const void* a, const void* b, size_t count) { return count == 0 ? 0 : memcmp(a, b, count); }
+
+void PalSleep(uint32_t seconds) {
+    while (seconds > 0) seconds = sleep(seconds);
+}
+
+void PalQSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*)) {
+    if (count > 1) qsort(base, count, size, compare);
+}
