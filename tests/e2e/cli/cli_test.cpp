@@ -1,0 +1,147 @@
+// The program's answers to command lines that need no controller.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testsupport::kBanner;
+using testsupport::RunQuillarc;
+
+const std::string kUsage =
+    "  quillarc <controller #> <command> <parameters> ...\n    where <controller #> is:\n      Number between 0 and 255\n"
+    "    where <command> is:\n      DISPLAY    - display controller, volume and physical device info\n"
+    "      LIST       - Lists all available Orvanta adapters (does not need ctlr #>\n"
+    "      CREATE     - create an IR volume\n"
+    "      DELETE     - Delete entire RAID configuration on the selected controller\n"
+    "      DELETEVOLUME  - Delete a specific RAID Volume on the selected controller\n"
+    "      HOTSPARE   - make drive a hot spare\n      STATUS     - display current volume status info\n"
+    "      SETOFFLINE - set the physical disk to OFFLINE state\n"
+    "      SETONLINE  - set the physical disk to ONLINE state\n"
+    "      CONSTCHK   - Start Consistency Check operation on the specified IR Volume\n"
+    "      ACTIVATE   - Activate an Inactive IR volume\n      LOCATE     - Locate a disk drive on an enclosure\n"
+    "      LOGIR      - Upload or Clear IR Log data\n"
+    "      BOOTIR     - Select an IR Boot Volume as primary boot device\n"
+    "      BOOTENCL   - Select an Enclosure/Bay as primary boot device\n"
+    "      ALTBOOTIR     - Select an IR Boot Volume as alternate boot device\n"
+    "      ALTBOOTENCL   - Select an Enclosure/Bay as alternate boot device\n"
+    "      HELP       - Display help information\n"
+    "    where <parameters> are:\n      Command specific values; enter \"quillarc <controller #> <command>\"\n"
+    "      to get command specific help\n";
+
+const std::string kHelpHelp =
+    "quillarc HELP <commandname> \n    where <commandname> is: \n"
+    "        Command name of the supported quillarc command.\n\nExample: quillarc help create\n\n";
+
+const std::string kHelpBootEncl =
+    "quillarc <controller #> BOOTENCL <Enclosure:Bay> \n        where <controller #> is:\n"
+    "            A controller number between 0 and 255.\n        where <Encl:Bay> is: \n"
+    "            an Enclosure and a Bay pair identifying the disk drive you\n"
+    "            wish to make as primary boot device.\n\nExample: quillarc 0 bootencl 1:4 \n\n";
+
+const std::string kHelpAltBootEncl =
+    "quillarc <controller #> ALTBOOTENCL <Enclosure:Bay> \n        where <controller #> is:\n"
+    "            A controller number between 0 and 255.\n        where <Encl:Bay> is: \n"
+    "            an Enclosure and a Bay pair identifying the disk drive you\n"
+    "            wish to make as alternate boot device.\n\nExample: quillarc 0 altbootencl 1:4 \n\n";
+
+const std::string kHelpList =
+    "quillarc LIST \n    Displays all supported controllers present in the system. \n\nExamples: quillarc list\n\n";
+
+const std::string kHelpCreate =
+    "quillarc <controller #> CREATE <volume type> <size>\n   <Encl:Bay> [Volume Name] [noprompt]\n"
+    "        where <controller #> is:\n        A controller number between 0 and 255.\n"
+    "        where <volume type> is:\n        The type of the volume to create and is either RAID1 (or)\n"
+    "           RAID1E (or) RAID0 (or) RAID10.\n        where <size> is:\n"
+    "            The size of the RAID volume in Mbytes or 'MAX' for the maximum size available.\n"
+    "            Size other than 'MAX' is not supported.\n        where <Encl:Bay> is:\n"
+    "            A list of Encl:Bay pairs identifying the disk drives you\n"
+    "            wish to include in the volume being created. If the volume type is\n"
+    "            'RAID1', the first drive will be selected as the primary and the\n"
+    "            second as the secondary drive.\n"
+    "            For a type 'RAID1' volume exactly 2 disks must be specified.\n"
+    "            For a type 'RAID1E' volume min of 3 disks must be specified.\n"
+    "            For a type 'RAID0' volume min of 2 disks must be specified.\n"
+    "            For a type 'RAID10' volume min of 4 disks must be specified.\n"
+    "        where [Volume Name] is an optional argument that can be used\n"
+    "            to identify a Volume with a user specified Alpha-numeric string\n"
+    "        where noprompt is an optional argument that eliminates\n            warnings and prompts\n\n"
+    "Examples: quillarc 0 create RAID0 MAX  1:0 1:1 testVol\n"
+    "          quillarc 1 create RAID1E 300 1:4 1:5 1:8 noprompt\n\n";
+
+const std::string kHelpLocate =
+    "quillarc <controller #> LOCATE <Encl:Bay> <Action> [Wait [Time]]\n    where <controller #> is:\n"
+    "      A controller number between 0 and 255.\n    where <Encl:Bay> is:\n"
+    "      A valid Enclosure and Bay pair to identify\n      the drive\n    where <Action> is:\n"
+    "      ON   -  turn ON the drives LED \n      OFF  -  turn OFF the drives LED \n"
+    "    where [Wait [Time]] is: \n      Minimum time location indicator blink for a particular drive\n"
+    "\t   optional option, valid only for ON action\n      Time -  Waiting time between 1 to 60 seconds\n\n"
+    "Examples: quillarc 1 locate 1:3 ON \n\t\t   quillarc 1 locate 1:3 ON WAIT 10\n"
+    "          quillarc 1 locate 1:3 OFF \n\n";
+
+const std::string kDone = "QUILLARC: Utility Completed Successfully.\n";
+const std::string kInvalidCommand = "QUILLARC: Invalid command specified.\n";
+const std::string kInvalidParameter = "QUILLARC: Invalid command parameter.\n";
+
+struct CliCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;  // after the banner
+    int exitStatus;
+};
+
+void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+class CliTest : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(CliTest, PrintsExactlyTheseBytes) {
+    const CliCase& c = GetParam();
+    const auto result = RunQuillarc(c.args);
+    EXPECT_EQ(result.out, kBanner + c.out);
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(result.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, CliTest,
+    ::testing::Values(
+        CliCase{"Alone", {}, "QUILLARC: No command specified.\n" + kUsage, 1},
+        CliCase{"TwoWordsNeitherListNorHelp", {"frobnicate"}, kInvalidCommand + kUsage, 1},
+        CliCase{"IndexWithoutCommand", {"0"}, kInvalidCommand + kUsage, 1},
+        CliCase{"ListTakesNoIndex", {"0", "list"}, kInvalidCommand + kUsage, 1},
+        CliCase{"HelpIsNotAControllerCommand", {"0", "help"}, kInvalidCommand + kUsage, 1},
+        CliCase{"UnknownCommandWord", {"0", "frobnicate", "x"}, kInvalidCommand + kUsage, 1},
+        CliCase{"BareHelp", {"help"}, kInvalidParameter + kHelpHelp, 1},
+        CliCase{"HelpUnknownKeyword", {"help", "frobnicate"}, kInvalidParameter + kHelpHelp, 1},
+        CliCase{"HelpHelp", {"HELP", "help"}, kHelpHelp + kDone, 0},
+        CliCase{"HelpCreate", {"help", "create"}, kHelpCreate + kDone, 0},
+        CliCase{"HelpKeywordInAnyCase", {"Help", "LiSt"}, kHelpList + kDone, 0},
+        CliCase{"HelpBootEnclIsNotAltBootEncl", {"HELP", "bootencl"}, kHelpBootEncl + kDone, 0},
+        CliCase{"HelpAltBootEncl", {"help", "ALTBOOTENCL"}, kHelpAltBootEncl + kDone, 0},
+        CliCase{"HelpLocateKeepsItsTabs", {"help", "locate"}, kHelpLocate + kDone, 0},
+        CliCase{"HelpKeywordComparedWhole", {"help", "boot"}, kInvalidParameter + kHelpHelp, 1},
+        CliCase{"NoManufacturingPageHelpOnLinux", {"help", "mfgpage"}, kInvalidParameter + kHelpHelp, 1}),
+    [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
+
+// Every keyword of the help table answers with its own text, in any case.
+TEST(Help, EveryCommandHasItsText) {
+    const char* const keywords[] = {"list",     "display",  "create",   "delete",    "deletevolume",
+                                    "hotspare", "status",   "setoffline", "setonline", "constchk",
+                                    "activate", "locate",   "logir",    "bootir",    "bootencl",
+                                    "altbootir", "altbootencl", "help"};
+    for (const char* keyword : keywords) {
+        std::string upper = keyword;
+        for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+        const auto result = RunQuillarc({"help", upper});
+        EXPECT_EQ(result.exitStatus, 0) << keyword;
+        ASSERT_GT(result.out.size(), std::string(kBanner).size()) << keyword;
+        const std::string text = result.out.substr(std::string(kBanner).size());
+        EXPECT_NE(text.find(upper == "HELP" ? "HELP" : upper), std::string::npos) << keyword;
+        EXPECT_EQ(text.substr(text.size() - kDone.size()), kDone) << keyword;
+    }
+}
+
+}  // namespace
