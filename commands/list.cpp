@@ -1,10 +1,58 @@
 #include "commands/list.h"
 
 #include "frontend/pal.h"
+#include "lib/controller_names.h"
+#include "lib/qvslib2.h"
 
-// Adapter discovery is not part of this build yet: say so rather than print
-// an empty or invented table.
+namespace {
+
+constexpr const char* kHeader =
+    "\n         Adapter      Vendor  Device                       SubSys  SubSys \n"
+    " Index    Type          ID      ID    Pci Address          Ven ID  Dev ID \n"
+    " -----  ------------  ------  ------  -----------------    ------  ------ \n";
+
+void PrintRow(uint32_t index, const AdapterInfo& info) {
+    const uint32_t location = info.pciLocation;
+    PalPrintf("  %2d     %s       %04xh   %02xh    %02xh:%02xh:%02xh:%02xh      %04xh   %04xh \n",
+              static_cast<int>(index), GetControllerTypeName(info.pciDeviceId), kVendorIdOrvanta,
+              info.pciDeviceId, 0u, location >> 8, location & 0x1F, (location >> 5) & 0x7, info.subsystemVendorId,
+              info.subsystemDeviceId);
+}
+
+}  // namespace
+
+void PrintLibraryError(QvsLib2Status status) {
+    switch (status) {
+        case kQvsNodeOpenFailed: PalPrintf("QUILLARC: Discovery Error.\n"); break;
+        case kQvsIndexOutOfRange: PalPrintf("QUILLARC: Controller out of range.\n"); break;
+        case kQvsNoSuchAdapter: PalPrintf("QUILLARC: Controller not found.\n"); break;
+        default: PalPrintf("QUILLARC: QVSLib2 Error %d\n", static_cast<int>(status)); break;
+    }
+}
+
 int CmndList() {
-    PalPrintf("QUILLARC: Adapter discovery is not available in this build.\n");
-    return 0;
+    uint32_t count = 0;
+    const QvsLib2Status status = QvsLib2GetAdapterCount(&count, kDiscoveryOptions);
+    if (status != kQvsOk) {
+        PrintLibraryError(status);
+        QvsLib2LastStatus last{};
+        QvsLib2GetLastStatus(&last);
+        PalDebugPrintf(2, "IocStatus = %x IocLogInfo = %x\n", last.iocStatus, last.iocLogInfo);
+        return 0;
+    }
+    if (count == 0) {
+        PalPrintf("QUILLARC: No Controllers Found.\n");
+        return 0;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        AdapterInfo info;
+        PalMemSet(&info, 0, sizeof info);
+        if (QvsLib2GetAdapterInfo(i, nullptr, &info, sizeof info) != kQvsOk) {
+            PalPrintf("QUILLARC: Failed getting controller information.\n");
+            return 0;
+        }
+        PalPrintf("%s", kHeader);
+        PrintRow(i, info);
+    }
+    return 1;
 }

@@ -71,4 +71,6 @@ void* PalMemSet(void* dest, int value, size_t count);
 void* PalMemCpy(void* dest, const void* src, size_t count);
 int PalMemCmp(const void* a, const void* b, size_t count);
 void PalSleep(uint32_t seconds);
+// Busy or blocking wait of a few microseconds to milliseconds.
+void PalStallUs(uint32_t microseconds);
 void PalQSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*));

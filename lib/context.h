@@ -3,24 +3,27 @@
 
 #include <stdint.h>
 
+#include "lib/request.h"
 #include "lib/status.h"
 
 struct AdapterObject;
 
-struct QvsLib2LastStatus {
-    uint32_t blockSize;
-    uint32_t flags;  // bit 0: IOCStatus present, bit 1: IOCLogInfo present
-    uint16_t iocStatus;
-    uint32_t iocLogInfo;
-};
-
 struct LibraryContext {
     uint32_t adapterCount;
-    AdapterObject* adapters;
+    AdapterObject* adapters;  // discovery order
     uint32_t discoveryFlags;
-    uint32_t keySerial;
+    uint32_t keySerial;  // next object serial, shared by every class
     QvsLib2LastStatus lastStatus;
 };
 
 // Null before QvsLib2Init.
 extern LibraryContext* g_library;
+
+// Discovery flags.
+constexpr uint32_t kDiscoverFamilyFilter = 0x80000000;
+constexpr uint32_t kDiscoverFlashFamily = 0x20000000;
+constexpr uint32_t kDiscoverOemFamily = 0x10000000;
+constexpr uint32_t kDiscoverCurrentFamily = 0x04000000;
+constexpr uint32_t kDiscoverPreviousFamily = 0x02000000;
+constexpr uint32_t kDiscoverSkipDeviceScan = 0x00000001;
+constexpr uint32_t kDiscoverSkipRaidScan = 0x00000004;

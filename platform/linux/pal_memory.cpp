@@ -19,6 +19,8 @@ void PalSleep(uint32_t seconds) {
     while (seconds > 0) seconds = sleep(seconds);
 }
 
+void PalStallUs(uint32_t microseconds) { usleep(microseconds); }
+
 void PalQSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*)) {
     if (count > 1) qsort(base, count, size, compare);
 }

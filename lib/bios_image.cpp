@@ -1,0 +1,113 @@
+#include "lib/bios_image.h"
+
+#include "frontend/pal.h"
+#include "lib/ioc_facts.h"
+#include "lib/qvslib2.h"
+#include "lib/request.h"
+#include "lib/wire.h"
+
+namespace {
+
+constexpr uint8_t kFunctionFirmwareUpload = 0x12;
+constexpr uint8_t kImageTypeBootBios = 2;
+constexpr uint32_t kReplySize = 24;
+constexpr uint32_t kReplyActualImageSize = 20;
+constexpr uint32_t kTimeoutSeconds = 60;
+constexpr uint32_t kCurrentGenerationPauseUs = 10000;
+
+// Current generation: image offset and size directly in the frame; earlier
+// adapters carry them in a transaction element.
+namespace upload {
+constexpr uint32_t kImageType = 0;
+constexpr uint32_t kCurrentSize = 32;
+constexpr uint32_t kCurrentOffset = 24;
+constexpr uint32_t kCurrentLength = 28;
+constexpr uint32_t kPreviousSize = 36;
+constexpr uint32_t kPreviousDetailsLength = 22;
+constexpr uint8_t kDetailsLength = 12;
+constexpr uint32_t kPreviousOffset = 28;
+constexpr uint32_t kPreviousLength = 32;
+}  // namespace upload
+
+namespace rom {
+constexpr uint16_t kSignature = 0xAA55;
+constexpr uint32_t kDataStructurePointer = 0x18;
+constexpr uint32_t kDsRevision = 0x0C;
+constexpr uint32_t kDsCodeRevision = 0x12;
+constexpr uint32_t kDsCodeType = 0x14;
+constexpr uint32_t kDsShortLength = 0x18;
+constexpr uint32_t kDsLongLength = 0x1C;
+}  // namespace rom
+
+QvsLib2Status Upload(const AdapterObject& adapter, uint32_t offset, uint32_t length, uint8_t* data,
+                     uint32_t* actualImageSize) {
+    if (adapter.currentGeneration && length > 0) PalStallUs(kCurrentGenerationPauseUs);
+    uint8_t request[upload::kPreviousSize] = {};
+    uint8_t replyFrame[kReplySize] = {};
+    uint32_t requestSize = upload::kCurrentSize;
+    wire::Put8(request, upload::kImageType, kImageTypeBootBios);
+    wire::Put8(request, reply::kFunction, kFunctionFirmwareUpload);
+    if (adapter.currentGeneration) {
+        wire::Put32(request, upload::kCurrentOffset, offset);
+        wire::Put32(request, upload::kCurrentLength, length);
+    } else {
+        requestSize = upload::kPreviousSize;
+        wire::Put8(request, upload::kPreviousDetailsLength, upload::kDetailsLength);
+        wire::Put32(request, upload::kPreviousOffset, offset);
+        wire::Put32(request, upload::kPreviousLength, length);
+    }
+    QvsLib2Request r{};
+    r.size = sizeof r;
+    r.adapterKey = adapter.id.key;
+    r.signature = kRequestSignature;
+    r.requestLength = requestSize;
+    r.requestFrame = request;
+    r.replyCapacity = kReplySize;
+    r.reply = replyFrame;
+    r.dataInLength = length;
+    r.dataIn = length > 0 ? data : nullptr;
+    r.timeoutSeconds = kTimeoutSeconds;
+    r.frameLength = requestSize;
+    const QvsLib2Status status = QvsLib2IssueRequest(&r);
+    if (status != kQvsOk || wire::Get16(replyFrame, reply::kIocStatus) != 0) return kQvsFailed;
+    if (actualImageSize != nullptr) *actualImageSize = wire::Get32(replyFrame, kReplyActualImageSize);
+    return kQvsOk;
+}
+
+}  // namespace
+
+QvsLib2Status ReadBootBiosImage(const AdapterObject& adapter, uint8_t** image, uint32_t* size) {
+    *image = nullptr;
+    *size = 0;
+    if (wire::Get16(adapter.iocFacts, facts::kMessageVersion) < facts::kMinimumMessageVersion) {
+        return kQvsOldMessageVersion;
+    }
+    uint32_t total = 0;
+    if (Upload(adapter, 0, 0, nullptr, &total) != kQvsOk || total == 0) return kQvsFailed;
+    auto* buffer = static_cast<uint8_t*>(PalMalloc(total));
+    if (buffer == nullptr) return kQvsNoMemory;
+    for (uint32_t offset = 0; offset < total;) {
+        const uint32_t piece = (total - offset) < kBiosPieceSize ? (total - offset) : kBiosPieceSize;
+        if (Upload(adapter, offset, piece, buffer + offset, nullptr) != kQvsOk) {
+            PalFree(buffer);
+            return kQvsFailed;
+        }
+        offset += piece;
+    }
+    *image = buffer;
+    *size = total;
+    return kQvsOk;
+}
+
+uint32_t BiosVersionFromImage(const uint8_t* image, uint32_t size) {
+    if (image == nullptr || size < rom::kDataStructurePointer + 2) return 0;
+    if (wire::Get16(image, 0) != rom::kSignature) return 0;
+    const uint32_t ds = wire::Get16(image, rom::kDataStructurePointer);
+    if (ds + rom::kDsCodeType + 1 > size) return 0;
+    if (wire::Get8(image, ds + rom::kDsCodeType) != 0) return 0;
+    const uint32_t length = wire::Get8(image, ds + rom::kDsRevision) <= 2 ? rom::kDsShortLength : rom::kDsLongLength;
+    // The two version bytes follow the data structure.
+    if (ds + length + 2 > size) return 0;
+    return (static_cast<uint32_t>(wire::Get16(image, ds + rom::kDsCodeRevision)) << 16) |
+           (static_cast<uint32_t>(wire::Get8(image, ds + length)) << 8) | wire::Get8(image, ds + length + 1);
+}

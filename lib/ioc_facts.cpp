@@ -1,0 +1,43 @@
+#include "lib/ioc_facts.h"
+
+#include "frontend/pal.h"
+#include "lib/objects.h"
+#include "lib/qvslib2.h"
+#include "lib/wire.h"
+
+namespace {
+constexpr uint8_t kFunctionIocFacts = 0x03;
+constexpr uint32_t kRequestSize = 12;
+}  // namespace
+
+QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint32_t* size,
+                                 QvsLib2LastStatus* status) {
+    AdapterObject* adapter = nullptr;
+    QvsLib2Status result = FindAdapter(adapterKey, &adapter);
+    if (result != kQvsOk) return result;
+
+    uint8_t request[kRequestSize] = {};
+    uint8_t replyFrame[kIocFactsSize] = {};
+    wire::Put8(request, reply::kFunction, kFunctionIocFacts);
+    QvsLib2Request r{};
+    r.size = sizeof r;
+    r.adapterKey = adapter->id.key;
+    r.signature = kRequestSignature;
+    r.requestLength = kRequestSize;
+    r.requestFrame = request;
+    r.replyCapacity = kIocFactsSize;
+    r.reply = replyFrame;
+    result = QvsLib2IssueRequest(&r);
+    if (result == kQvsOk && wire::Get16(replyFrame, reply::kIocStatus) != 0) result = kQvsFailed;
+    if (status != nullptr) *status = r.status;
+    if (result != kQvsOk) {
+        if (size != nullptr) *size = 0;
+        return result;
+    }
+    if (buffer != nullptr && size != nullptr) {
+        const uint32_t n = *size < kIocFactsSize ? *size : kIocFactsSize;
+        PalMemCpy(buffer, replyFrame, n);
+        *size = n;
+    }
+    return kQvsOk;
+}

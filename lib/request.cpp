@@ -1,0 +1,66 @@
+#include "lib/request.h"
+
+#include "frontend/pal.h"
+#include "lib/context.h"
+#include "lib/objects.h"
+#include "lib/qvslib2.h"
+#include "lib/transport.h"
+#include "lib/wire.h"
+
+namespace {
+
+QvsLib2Status Deliver(QvsLib2Request& request) {
+    AdapterObject* adapter = nullptr;
+    const QvsLib2Status found = FindAdapter(&request.adapterKey, &adapter);
+    if (found != kQvsOk) return found;
+    const TransportAdapter target{adapter->id.iocNumber, adapter->node};
+    return g_transport->issueRequest(target, request);
+}
+
+}  // namespace
+
+QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request) {
+    if (request == nullptr) return kQvsInvalidArgument;
+    const QvsLib2Status status = Deliver(*request);
+
+    PalMemSet(&request->status, 0, sizeof request->status);
+    request->status.blockSize = sizeof request->status;
+    if (g_library != nullptr) PalMemSet(&g_library->lastStatus, 0, sizeof g_library->lastStatus);
+
+    const bool statusReadable = status == kQvsOk && request->signature == kRequestSignature &&
+                                request->replyCapacity >= reply::kMinimumWithStatus && request->reply != nullptr;
+    if (statusReadable) {
+        const uint16_t iocStatus = wire::Get16(request->reply, reply::kIocStatus);
+        if (iocStatus != 0) {
+            request->status.flags = kStatusHasIocStatus;
+            request->status.iocStatus = iocStatus & reply::kStatusMask;
+            if (iocStatus & reply::kLogInfoValid) {
+                request->status.flags |= kStatusHasLogInfo;
+                request->status.iocLogInfo = wire::Get32(request->reply, reply::kIocLogInfo);
+            }
+            if (g_library != nullptr) g_library->lastStatus = request->status;
+        }
+    }
+    return status;
+}
+
+QvsLib2Status QvsLib2GetLastStatus(QvsLib2LastStatus* out) {
+    if (out != nullptr) {
+        if (g_library != nullptr) {
+            *out = g_library->lastStatus;
+        } else {
+            PalMemSet(out, 0, sizeof *out);
+        }
+    }
+    return kQvsOk;
+}
+
+QvsLib2Status QvsLib2GetLibraryVersion(QvsLib2LibraryVersion* version) {
+    if (version == nullptr) return kQvsFailed;
+    if (version->size > 7) {
+        version->version[0] = 14;
+        version->version[1] = 250;
+        version->version[2] = 2;
+    }
+    return kQvsOk;
+}

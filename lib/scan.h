@@ -1,0 +1,7 @@
+// The adapter scan: devices, volumes, member disks and hot spares.
+#pragma once
+
+#include "lib/objects.h"
+#include "lib/status.h"
+
+QvsLib2Status ScanAdapter(AdapterObject& adapter);

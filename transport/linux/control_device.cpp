@@ -1,0 +1,105 @@
+// The library's transport over the SAS driver's control device: one open,
+// one ioctl and one close per controller message.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "frontend/pal.h"
+#include "lib/transport.h"
+#include "transport/linux/ioctl_records.h"
+
+namespace {
+
+int OpenNode(const char* path) { return open(path, O_RDWR); }
+
+void CloseNode(int node) {
+    if (node >= 0) close(node);
+}
+
+QvsLib2Status IoctlOnNode(const char* path, uint32_t request, void* record) {
+    const int fd = OpenNode(path);
+    if (fd < 0) return kQvsNodeOpenFailed;
+    const int result = ioctl(fd, request, record);
+    close(fd);
+    return result < 0 ? kQvsIoctlFailed : kQvsOk;
+}
+
+QvsLib2Status QueryAdapter(int node, uint32_t iocNumber, TransportAdapterRecord* out) {
+    ctl::AdapterInfoRecord record{};
+    record.header.iocNumber = iocNumber;
+    record.header.maxDataSize = sizeof record;
+    if (ioctl(node, ctl::kAdapterInfoRequest, &record) != 0) return kQvsIoctlFailed;
+    out->adapterType = record.adapterType;
+    out->portNumber = record.portNumber;
+    out->pciDeviceId = record.pciDeviceId;
+    out->hardwareRevision = record.hardwareRevision;
+    out->subsystemDeviceId = record.subsystemDeviceId;
+    out->subsystemVendorId = record.subsystemVendorId;
+    out->reservedWord = record.reserved;
+    out->firmwareVersion = record.firmwareVersion;
+    out->biosVersion = record.biosVersion;
+    PalMemCpy(out->driverVersion, record.driverVersion, sizeof out->driverVersion);
+    out->scsiId = record.scsiId;
+    out->pciLocation = record.pciLocation;
+    return kQvsOk;
+}
+
+QvsLib2Status IssueRequest(const TransportAdapter& adapter, QvsLib2Request& request) {
+    const size_t recordSize = sizeof(ctl::CommandRecord) + request.requestLength;
+    auto* record = static_cast<ctl::CommandRecord*>(PalMalloc(recordSize));
+    if (record == nullptr) return kQvsNoMemory;
+    PalMemCpy(record->requestFrame, request.requestFrame, request.requestLength);
+    record->dataSgeOffset = request.requestLength / 4;
+    record->header.maxDataSize = sizeof(ctl::CommandRecord);
+    record->replyBuffer = request.reply;
+    record->maxReplyBytes = request.replyCapacity;
+    if (request.size < sizeof(QvsLib2Request)) {
+        PalFree(record);
+        return kQvsBufferTooSmall;
+    }
+    record->header.iocNumber = adapter.iocNumber;
+    record->timeoutSeconds = request.timeoutSeconds != 0 ? request.timeoutSeconds : ctl::kDefaultTimeoutSeconds;
+    if (request.dataInLength != 0) {
+        record->dataInBuffer = request.dataIn;
+        record->dataInSize = request.dataInLength;
+    }
+    if (request.dataOutLength != 0) {
+        record->dataOutBuffer = request.dataOut;
+        record->dataOutSize = request.dataOutLength;
+    }
+    if (request.senseLength != 0) {
+        record->senseBuffer = request.sense;
+        record->maxSenseBytes = request.senseLength;
+    }
+    const QvsLib2Status status = IoctlOnNode(adapter.node, ctl::kCommandRequest, record);
+    PalFree(record);
+    return status;
+}
+
+QvsLib2Status MapHandle(const TransportAdapter& adapter, uint32_t* bus, uint32_t* target, uint16_t* handle) {
+    const bool toBusTarget = *bus == kMapUnknown && *target == kMapUnknown && *handle != kMapUnknownHandle;
+    const bool toHandle = *handle == kMapUnknownHandle && *bus != kMapUnknown && *target != kMapUnknown;
+    if (toBusTarget == toHandle) return kQvsInvalidArgument;
+    ctl::MappingRecord record{};
+    record.header.iocNumber = adapter.iocNumber;
+    record.header.maxDataSize = sizeof record;
+    record.bus = *bus;
+    record.targetId = *target;
+    record.devHandle = *handle;
+    const QvsLib2Status status = IoctlOnNode(adapter.node, ctl::kMappingRequest, &record);
+    if (status != kQvsOk) return status;
+    if (toBusTarget) {
+        *bus = record.bus;
+        *target = record.targetId;
+    } else {
+        *handle = record.devHandle;
+    }
+    return kQvsOk;
+}
+
+const QvsLib2Transport kControlDeviceTransport = {IssueRequest, OpenNode, QueryAdapter, CloseNode, MapHandle};
+
+}  // namespace
+
+const QvsLib2Transport* g_transport = &kControlDeviceTransport;
