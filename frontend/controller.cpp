@@ -1,9 +1,89 @@
 #include "frontend/controller.h"
 
 #include "frontend/pal.h"
+#include "lib/pages.h"
+#include "lib/qvslib2.h"
+#include "lib/wire.h"
 
-// Opening needs the library's discovery and configuration pages; until they
-// exist no controller can be opened, and the dispatcher says so.
-int OpenController(uint32_t /*index*/, Controller** /*out*/) { return 0; }
+namespace {
+
+// Discovery failures the user can act on get a sentence; others are left to
+// the dispatcher's closing line.
+void ExplainDiscoveryFailure(QvsLib2Status status) {
+    switch (status) {
+        case kQvsNodeOpenFailed: PalPrintf("QUILLARC: Discovery Error.\n"); break;
+        case kQvsIndexOutOfRange: PalPrintf("%s: Controller specified is out of range!\n", "QUILLARC"); break;
+        case kQvsNoSuchAdapter: PalPrintf("%s: Controller specified is not found!\n", "QUILLARC"); break;
+        default: break;
+    }
+}
+
+// A controller without a readable page 10 simply has no PI and allows
+// consistency checks.
+void ReadManufacturingSettings(Controller& c, uint8_t* page10) {
+    if (ReadPage(&c.adapter.adapterKey, page::kTypeManufacturing, 10, 0, 0, page10, page::mfg10::kSize) != kQvsOk) {
+        return;
+    }
+    const uint8_t pi = wire::Get8(page10, page::mfg10::kPiByte);
+    if (pi & 0x01) {
+        c.piSupported = 1;
+        c.piMixingEnabled = (pi >> 1) & 0x01;
+    } else {
+        c.piSupported = 0;
+    }
+    c.irccDisabled = (wire::Get8(page10, page::mfg10::kIrccByte) >> 1) & 0x01;
+}
+
+void ReadRaidCapabilities(Controller& c, uint8_t* page6) {
+    if (ReadPage(&c.adapter.adapterKey, page::kTypeIoc, 6, 0, 0, page6, page::ioc6::kSize) != kQvsOk) {
+        c.irSupported = 0;
+        return;
+    }
+    c.irSupported = (wire::Get32(page6, page::ioc6::kCapabilities) & page::ioc6::kCapRaidLevels) ? 1 : 0;
+}
+
+}  // namespace
+
+int OpenController(uint32_t index, Controller** out) {
+    uint32_t count = 0;
+    const QvsLib2Status discovery = QvsLib2GetAdapterCount(&count, kDiscoveryOptions);
+    if (discovery != kQvsOk) {
+        ExplainDiscoveryFailure(discovery);
+        return 0;
+    }
+    if (count == 0) {
+        PalPrintf("QUILLARC: No Controllers Found.\n");
+        return 0;
+    }
+    AdapterInfo info;
+    PalMemSet(&info, 0, sizeof info);
+    if (QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info) != kQvsOk) {
+        PalPrintf("%s: Controller with index %d not found!\n", "QUILLARC", static_cast<int>(index));
+        return 0;
+    }
+
+    auto* c = static_cast<Controller*>(PalMalloc(sizeof(Controller)));
+    auto* page10 = static_cast<uint8_t*>(PalMalloc(page::mfg10::kSize));
+    auto* page6 = static_cast<uint8_t*>(PalMalloc(page::ioc6::kSize));
+    bool opened = c != nullptr && page10 != nullptr && page6 != nullptr;
+    if (opened) {
+        c->adapter = info;
+        c->index = index;
+        ReadManufacturingSettings(*c, page10);
+        ReadRaidCapabilities(*c, page6);
+        uint32_t size = kIocFactsSize;
+        opened = QvsLib2GetIocFacts(&c->adapter.adapterKey, c->iocFacts, &size, nullptr) == kQvsOk;
+    }
+    PalFree(page10);
+    PalFree(page6);
+    if (!opened) {
+        PalPrintf("%s: Couldn't get controller information!\n", "QUILLARC");
+        PalFree(c);
+        *out = nullptr;
+        return 0;
+    }
+    *out = c;
+    return 1;
+}
 
 void CloseController(Controller* controller) { PalFree(controller); }

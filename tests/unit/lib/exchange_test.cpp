@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "tests/unit/lib/fake_transport.h"
+
+namespace {
+
+using fake::g_script;
+
+std::vector<uint8_t> ReplyWithStatus(uint16_t iocStatus, uint32_t logInfo) {
+    std::vector<uint8_t> reply(24, 0);
+    wire::Put8(reply.data(), 3, 0x04);
+    wire::Put16(reply.data(), 14, iocStatus);
+    wire::Put32(reply.data(), 16, logInfo);
+    return reply;
+}
+
+class ExchangeTest : public fake::FakeTransportTest {
+protected:
+    QvsLib2Status Send(uint32_t replyCapacity = 24, uint32_t signature = kRequestSignature) {
+        uint8_t frame[28] = {};
+        frame[3] = 0x04;
+        uint8_t replyBuffer[24] = {};
+        request_ = QvsLib2Request{};
+        request_.size = sizeof request_;
+        request_.adapterKey = adapterKey_;
+        request_.signature = signature;
+        request_.requestLength = sizeof frame;
+        request_.requestFrame = frame;
+        request_.replyCapacity = replyCapacity;
+        request_.reply = replyBuffer;
+        return QvsLib2IssueRequest(&request_);
+    }
+    QvsLib2LastStatus Last() {
+        QvsLib2LastStatus last{};
+        EXPECT_EQ(QvsLib2GetLastStatus(&last), kQvsOk);
+        return last;
+    }
+    QvsLib2Request request_{};
+};
+
+struct LastStatusCase {
+    const char* name;
+    uint16_t replyStatus;
+    uint32_t logInfo;
+    uint32_t replyCapacity;
+    uint32_t signature;
+    uint32_t flags;
+    uint16_t iocStatus;
+    uint32_t iocLogInfo;
+};
+
+class LastStatusTest : public ExchangeTest, public ::testing::WithParamInterface<LastStatusCase> {};
+
+TEST_P(LastStatusTest, ReflectsTheReply) {
+    const LastStatusCase& c = GetParam();
+    // A failing request first, so each case also shows that it replaces it.
+    g_script.reply = ReplyWithStatus(0x8001, 0x1234);
+    ASSERT_EQ(Send(), kQvsOk);
+    ASSERT_EQ(Last().flags, 3u);
+
+    g_script.reply = ReplyWithStatus(c.replyStatus, c.logInfo);
+    EXPECT_EQ(Send(c.replyCapacity, c.signature), kQvsOk);
+    const QvsLib2LastStatus last = Last();
+    EXPECT_EQ(last.flags, c.flags);
+    EXPECT_EQ(last.iocStatus, c.iocStatus);
+    EXPECT_EQ(last.iocLogInfo, c.iocLogInfo);
+    EXPECT_EQ(request_.status.flags, c.flags);
+    EXPECT_EQ(request_.status.blockSize, sizeof(QvsLib2LastStatus));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LastStatusTest,
+    ::testing::Values(LastStatusCase{"LogInfoValid", 0x8022, 0x31120101, 24, kRequestSignature, 3, 0x22, 0x31120101},
+                      LastStatusCase{"LogInfoNotValid", 0x0022, 0x31120101, 24, kRequestSignature, 1, 0x22, 0},
+                      LastStatusCase{"SuccessClears", 0, 0, 24, kRequestSignature, 0, 0, 0},
+                      LastStatusCase{"ReplyTooSmallToCarryStatus", 0x8022, 5, 16, kRequestSignature, 0, 0, 0},
+                      LastStatusCase{"NoSignature", 0x8022, 5, 24, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<LastStatusCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ExchangeTest, TransportFailureIsReturnedAndLeavesNoStatus) {
+    g_script.reply = ReplyWithStatus(0x8001, 7);
+    ASSERT_EQ(Send(), kQvsOk);
+    g_script.transportStatus = kQvsIoctlFailed;
+    EXPECT_EQ(Send(), kQvsIoctlFailed);
+    EXPECT_EQ(Last().flags, 0u);
+}
+
+TEST_F(ExchangeTest, UnknownAdapterKeyIsRefusedBeforeTheTransport) {
+    const int before = g_script.requests;
+    uint8_t frame[12] = {};
+    QvsLib2Request r{};
+    r.size = sizeof r;
+    r.adapterKey = adapterKey_ + 1;
+    r.requestFrame = frame;
+    r.requestLength = sizeof frame;
+    EXPECT_EQ(QvsLib2IssueRequest(&r), kQvsNoSuchAdapter);
+    r.adapterKey = 0x02000001;
+    EXPECT_EQ(QvsLib2IssueRequest(&r), kQvsInvalidKey);
+    EXPECT_EQ(g_script.requests, before);
+}
+
+TEST(LibraryVersion, WrittenOnlyIntoARecordLargeEnough) {
+    QvsLib2LibraryVersion version{8, {0, 0, 0}};
+    EXPECT_EQ(QvsLib2GetLibraryVersion(&version), kQvsOk);
+    EXPECT_EQ(version.version[0], 14);
+    EXPECT_EQ(version.version[1], 250);
+    EXPECT_EQ(version.version[2], 2);
+    QvsLib2LibraryVersion small{7, {0, 0, 0}};
+    EXPECT_EQ(QvsLib2GetLibraryVersion(&small), kQvsOk);
+    EXPECT_EQ(small.version[0], 0);
+    EXPECT_EQ(QvsLib2GetLibraryVersion(nullptr), kQvsFailed);
+}
+
+}  // namespace

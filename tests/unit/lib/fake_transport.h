@@ -1,0 +1,72 @@
+// A scripted stand-in for the transport: one adapter on IOC number 0 whose
+// firmware answers IOC Facts, and every other request with the reply the
+// test has set.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "lib/context.h"
+#include "lib/objects.h"
+#include "lib/qvslib2.h"
+#include "lib/transport.h"
+#include "lib/wire.h"
+
+namespace fake {
+
+struct Script {
+    QvsLib2Status transportStatus = kQvsOk;
+    std::vector<uint8_t> reply;  // copied into the caller's reply buffer
+    int requests = 0;
+};
+
+inline Script g_script;
+
+inline QvsLib2Status Issue(const TransportAdapter&, QvsLib2Request& r) {
+    ++g_script.requests;
+    const uint8_t function = static_cast<const uint8_t*>(r.requestFrame)[3];
+    if (function == 0x03) {
+        std::memset(r.reply, 0, r.replyCapacity);
+        wire::Put16(r.reply, 0, 0x0200);
+        return kQvsOk;
+    }
+    if (g_script.transportStatus != kQvsOk) return g_script.transportStatus;
+    const size_t n = std::min<size_t>(g_script.reply.size(), r.replyCapacity);
+    std::memcpy(r.reply, g_script.reply.data(), n);
+    return kQvsOk;
+}
+inline int Open(const char* path) { return std::strcmp(path, "/dev/qvs3ctl") == 0 ? 3 : -1; }
+inline QvsLib2Status Query(int, uint32_t ioc, TransportAdapterRecord* out) {
+    if (ioc != 0) return kQvsIoctlFailed;
+    *out = TransportAdapterRecord{};
+    out->pciDeviceId = 0x0C21;
+    return kQvsOk;
+}
+inline void Close(int) {}
+inline QvsLib2Status Map(const TransportAdapter&, uint32_t*, uint32_t*, uint16_t*) { return kQvsFailed; }
+
+inline const QvsLib2Transport kTransport = {Issue, Open, Query, Close, Map};
+
+// Swaps the fake in for the life of a test and discovers its adapter.
+class FakeTransportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = g_transport;
+        g_transport = &kTransport;
+        g_script = Script{};
+        ASSERT_EQ(QvsLib2Init(), kQvsOk);
+        uint32_t count = 0;
+        QvsLib2GetAdapterCount(&count, kDiscoveryOptions);
+        ASSERT_EQ(count, 1u);
+        adapterKey_ = g_library->adapters->id.key;
+    }
+    void TearDown() override { g_transport = saved_; }
+
+    uint32_t adapterKey_ = 0;
+
+private:
+    const QvsLib2Transport* saved_ = nullptr;
+};
+
+}  // namespace fake
