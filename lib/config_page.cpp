@@ -154,3 +154,24 @@ QvsLib2Status ReadPage(const uint32_t* adapterKey, uint8_t pageType, uint8_t pag
     if (size != nullptr) *size = got;
     return status;
 }
+
+QvsLib2Status ReadPageAlloc(const uint32_t* adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType,
+                            uint32_t pageAddress, uint8_t** page, uint32_t* size, uint32_t mode) {
+    *page = nullptr;
+    uint32_t pageSize = 0;
+    QvsLib2Status status = QvsLib2ReadConfigPage(adapterKey, pageAddress, pageType, pageNumber, extPageType,
+                                                 kPageModeSizeOnly, nullptr, &pageSize);
+    if (status != kQvsOk) return status;
+    if (pageSize == 0) return kQvsFailed;
+    auto* buffer = static_cast<uint8_t*>(PalMalloc(pageSize));
+    if (buffer == nullptr) return kQvsNoMemory;
+    uint32_t got = pageSize;
+    status = QvsLib2ReadConfigPage(adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, &got);
+    if (status != kQvsOk) {
+        PalFree(buffer);
+        return status;
+    }
+    *page = buffer;
+    if (size != nullptr) *size = got < pageSize ? got : pageSize;
+    return kQvsOk;
+}

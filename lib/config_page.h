@@ -24,3 +24,8 @@ QvsLib2Status QvsLib2WriteConfigPage(const uint32_t* adapterKey, uint32_t pageAd
 QvsLib2Status ReadPage(const uint32_t* adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType,
                        uint32_t pageAddress, void* buffer, uint32_t capacity, uint32_t* size = nullptr,
                        uint32_t mode = kPageModeCurrent);
+
+// Asks for the page's size, then reads the whole page into a new buffer
+// (released with PalFree).
+QvsLib2Status ReadPageAlloc(const uint32_t* adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType,
+                            uint32_t pageAddress, uint8_t** page, uint32_t* size, uint32_t mode = kPageModeCurrent);

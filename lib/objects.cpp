@@ -28,3 +28,52 @@ AdapterObject* AdapterAt(uint32_t index) {
     for (; a != nullptr && index > 0; --index) a = a->next;
     return a;
 }
+
+QvsLib2Status FindDevice(const uint32_t* key, DeviceObject** out) {
+    *out = nullptr;
+    if (key == nullptr || g_library == nullptr) return kQvsInvalidKey;
+    for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
+        for (DeviceObject* d = a->devices; d != nullptr; d = d->next) {
+            if (d->id.key == *key) {
+                *out = d;
+                return kQvsOk;
+            }
+        }
+    }
+    return kQvsInvalidKey;
+}
+
+QvsLib2Status FindVolume(const uint32_t* key, VolumeObject** out) {
+    *out = nullptr;
+    if (key == nullptr || g_library == nullptr) return kQvsInvalidKey;
+    for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
+        for (VolumeObject* v = a->volumes; v != nullptr; v = v->next) {
+            if (v->id.key == *key) {
+                *out = v;
+                return kQvsOk;
+            }
+        }
+    }
+    return kQvsInvalidKey;
+}
+
+namespace {
+PhysDiskObject* FindInList(PhysDiskObject* head, uint32_t key) {
+    for (; head != nullptr; head = head->next) {
+        if (head->id.key == key) return head;
+    }
+    return nullptr;
+}
+}  // namespace
+
+QvsLib2Status FindPhysDisk(const uint32_t* key, PhysDiskObject** out) {
+    *out = nullptr;
+    if (key == nullptr || g_library == nullptr) return kQvsInvalidKey;
+    for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
+        for (VolumeObject* v = a->volumes; v != nullptr; v = v->next) {
+            if ((*out = FindInList(v->members, *key)) != nullptr) return kQvsOk;
+        }
+        if ((*out = FindInList(a->hotSpares, *key)) != nullptr) return kQvsOk;
+    }
+    return kQvsInvalidKey;
+}

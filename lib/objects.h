@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "frontend/pal.h"
 #include "lib/records.h"
 #include "lib/status.h"
 
@@ -50,6 +51,43 @@ struct AdapterObject {
     AdapterObject* next;
 };
 
+constexpr uint32_t kPeripheralDisk = 0x00;
+constexpr uint32_t kPeripheralEnclosure = 0x0D;
+constexpr uint32_t kPeripheralZoned = 0x14;
+constexpr uint32_t kPeripheralRaidVolume = 29;
+constexpr uint32_t kPeripheralUnknown = 31;
+
+struct DeviceObject {
+    ObjectIdentity id;
+    AdapterObject* adapter;
+    uint32_t peripheralType;
+    uint32_t bus;
+    uint32_t target;
+    uint8_t lun;
+    uint32_t infoFilled;
+    DeviceInfo info;
+    DeviceObject* next;
+};
+
+struct PhysDiskObject {
+    ObjectIdentity id;  // a member's bus and target are those of its volume
+    AdapterObject* adapter;
+    uint32_t bus;       // the drive's own
+    uint32_t target;
+    PhysDiskInfo info;
+    PhysDiskObject* next;
+};
+
+struct VolumeObject {
+    ObjectIdentity id;  // the host's bus and target of the volume; 0/0 when inactive
+    AdapterObject* adapter;
+    uint8_t volumeType;
+    uint16_t devHandle;
+    PhysDiskObject* members;
+    uint8_t hotSparePool;
+    VolumeObject* next;
+};
+
 // Fills an identity block with a fresh key of the given class.
 void AssignKey(ObjectIdentity& id, uint32_t objectClass, uint32_t iocNumber);
 
@@ -57,3 +95,38 @@ void AssignKey(ObjectIdentity& id, uint32_t objectClass, uint32_t iocNumber);
 // a key of another class.
 QvsLib2Status FindAdapter(const uint32_t* key, AdapterObject** out);
 AdapterObject* AdapterAt(uint32_t index);
+
+// Look-ups across every adapter; 48 when the key is null or unknown.
+QvsLib2Status FindDevice(const uint32_t* key, DeviceObject** out);
+QvsLib2Status FindVolume(const uint32_t* key, VolumeObject** out);
+QvsLib2Status FindPhysDisk(const uint32_t* key, PhysDiskObject** out);
+
+// Appends to a singly linked list through the element's next field.
+template <typename T>
+void AppendObject(T*& head, T* element) {
+    T** tail = &head;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = element;
+}
+
+template <typename T>
+uint32_t CountObjects(const T* head) {
+    uint32_t n = 0;
+    for (; head != nullptr; head = head->next) ++n;
+    return n;
+}
+
+template <typename T>
+T* ObjectAt(T* head, uint32_t index) {
+    for (; head != nullptr && index > 0; --index) head = head->next;
+    return head;
+}
+
+template <typename T>
+void ReleaseObjects(T*& head) {
+    while (head != nullptr) {
+        T* next = head->next;
+        PalFree(head);
+        head = next;
+    }
+}

@@ -5,6 +5,10 @@
 
 #include "lib/records.h"
 #include "lib/config_page.h"
+#include "lib/passthrough.h"
+#include "lib/physdisk_info.h"
+#include "lib/raid_action.h"
+#include "lib/volume_info.h"
 #include "lib/ioc_facts.h"
 #include "lib/request.h"
 #include "lib/status.h"
@@ -26,3 +30,14 @@ QvsLib2Status QvsLib2GetAdapterInfo(uint32_t index, const uint32_t* adapterKey, 
 
 // The discovery word the command layer passes.
 constexpr uint32_t kDiscoveryOptions = 0x84000202;
+
+// The object model (counts are written even when the look-up fails).
+QvsLib2Status QvsLib2GetDeviceCount(const uint32_t* adapterKey, uint32_t* count);
+QvsLib2Status QvsLib2GetVolumeCount(const uint32_t* adapterKey, uint32_t* count);
+QvsLib2Status QvsLib2GetHotSpareCount(const uint32_t* adapterKey, uint32_t* count);
+QvsLib2Status QvsLib2GetVolumePhysDiskCount(const uint32_t* volumeKey, uint32_t* count);
+// By key when deviceKey is not null, else by index in the adapter's list.
+QvsLib2Status QvsLib2GetDeviceInfo(const uint32_t* adapterKey, uint32_t index, const uint32_t* deviceKey,
+                                   void* buffer, uint32_t* size);
+// Releases the adapter's objects and scans it again.
+QvsLib2Status QvsLib2RescanAdapter(const uint32_t* adapterKey);

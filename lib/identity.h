@@ -1,0 +1,30 @@
+// Identifying a drive: SAS device page, INQUIRY and VPD pages, capacity, and
+// the power fields of physical disks.
+#pragma once
+
+#include <stdint.h>
+
+#include "lib/objects.h"
+#include "lib/status.h"
+
+struct IdentityTarget {
+    AdapterObject* adapter;
+    bool physDisk;  // RAID SCSI passthrough instead of SCSI IO
+    uint16_t devHandle;
+    uint8_t lun;
+};
+
+// SAS device page 0 by handle into the identity part; a volume's handle falls
+// back to its WWID. Returns the page read status.
+QvsLib2Status FillSasLocation(const IdentityTarget& t, DeviceIdentity& identity, bool withPhysicalPort);
+// The SCSI identity of a device: INQUIRY, unit serial number, and for disks
+// the identifier and capacity, then the rotation data. peripheralType
+// receives INQUIRY byte 0 AND 0x1F.
+QvsLib2Status FillScsiIdentity(const IdentityTarget& t, DeviceIdentity& identity, uint32_t* peripheralType,
+                               bool capacityForAnyType);
+void FillPowerFields(const IdentityTarget& t, DeviceIdentity& identity);
+
+// Parsers of VPD answers (255-byte buffers), kept apart for their tests.
+void ParseUnitSerial(const uint8_t* vpd80, DeviceIdentity& identity);
+void ParseIdentifier(const uint8_t* vpd83, DeviceIdentity& identity);
+bool VpdPageListed(const uint8_t* vpd00, uint8_t page);

@@ -1,0 +1,62 @@
+// Counts and records of the object model, as the command layer walks it.
+#include "frontend/pal.h"
+#include "lib/objects.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+template <typename Get>
+QvsLib2Status CountOnAdapter(const uint32_t* adapterKey, uint32_t* count, Get list) {
+    if (count != nullptr) *count = 0;
+    if (adapterKey == nullptr) return kQvsInvalidKey;
+    AdapterObject* a = nullptr;
+    const QvsLib2Status status = FindAdapter(adapterKey, &a);
+    if (status != kQvsOk) return status;
+    if (count != nullptr) *count = CountObjects(list(*a));
+    return kQvsOk;
+}
+
+}  // namespace
+
+QvsLib2Status QvsLib2GetDeviceCount(const uint32_t* adapterKey, uint32_t* count) {
+    return CountOnAdapter(adapterKey, count, [](AdapterObject& a) { return a.devices; });
+}
+
+QvsLib2Status QvsLib2GetVolumeCount(const uint32_t* adapterKey, uint32_t* count) {
+    return CountOnAdapter(adapterKey, count, [](AdapterObject& a) { return a.volumes; });
+}
+
+QvsLib2Status QvsLib2GetHotSpareCount(const uint32_t* adapterKey, uint32_t* count) {
+    return CountOnAdapter(adapterKey, count, [](AdapterObject& a) { return a.hotSpares; });
+}
+
+QvsLib2Status QvsLib2GetVolumePhysDiskCount(const uint32_t* volumeKey, uint32_t* count) {
+    if (count != nullptr) *count = 0;
+    VolumeObject* v = nullptr;
+    const QvsLib2Status status = FindVolume(volumeKey, &v);
+    if (status != kQvsOk) return status;
+    if (count != nullptr) *count = CountObjects(v->members);
+    return kQvsOk;
+}
+
+QvsLib2Status QvsLib2GetDeviceInfo(const uint32_t* adapterKey, uint32_t index, const uint32_t* deviceKey,
+                                   void* buffer, uint32_t* size) {
+    DeviceObject* d = nullptr;
+    if (deviceKey != nullptr) {
+        const QvsLib2Status status = FindDevice(deviceKey, &d);
+        if (status != kQvsOk) return status;
+    } else {
+        AdapterObject* a = nullptr;
+        const QvsLib2Status status = FindAdapter(adapterKey, &a);
+        if (status != kQvsOk) return status;
+        if (index >= CountObjects(a->devices)) return kQvsInvalidKey;
+        d = ObjectAt(a->devices, index);
+        if (d == nullptr) return kQvsFailed;
+    }
+    if (buffer != nullptr && size != nullptr) {
+        const uint32_t n = *size < sizeof d->info ? *size : static_cast<uint32_t>(sizeof d->info);
+        PalMemCpy(buffer, &d->info, n);
+        *size = n;
+    }
+    return kQvsOk;
+}

@@ -1,0 +1,113 @@
+#include "lib/raid_action.h"
+
+#include "frontend/pal.h"
+#include "lib/qvslib2.h"
+#include "lib/wire.h"
+
+namespace {
+
+constexpr uint8_t kFunctionRaidAction = 0x15;
+constexpr uint32_t kRequestSize = 20;
+constexpr uint32_t kReplySize = 64;
+
+namespace frame {
+constexpr uint32_t kAction = 0;
+constexpr uint32_t kVolDevHandle = 4;
+constexpr uint32_t kPhysDiskNumber = 6;
+constexpr uint32_t kActionData = 16;
+}  // namespace frame
+
+enum class Names { Volume, Adapter, PhysDisk, Unknown };
+
+Names WhatActionNames(uint8_t action) {
+    switch (action) {
+        case raidaction::kIndicator:
+        case raidaction::kDeleteVolume:
+        case raidaction::kActivateVolume:
+        case raidaction::kStartFunction:
+        case raidaction::kStopFunction: return Names::Volume;
+        case raidaction::kCreateVolume:
+        case raidaction::kCreateHotSpare:
+        case raidaction::kCompatibilityCheck:
+        case raidaction::kVendorAction: return Names::Adapter;
+        case raidaction::kDiskOffline:
+        case raidaction::kDiskOnline:
+        case raidaction::kFailDisk:
+        case raidaction::kDeleteHotSpare: return Names::PhysDisk;
+        default: return Names::Unknown;
+    }
+}
+
+}  // namespace
+
+QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, uint32_t actionData, void* dataOut,
+                              uint32_t* dataOutLength, uint8_t* replyData) {
+    uint8_t request[kRequestSize] = {};
+    wire::Put8(request, frame::kAction, action);
+    wire::Put8(request, reply::kFunction, kFunctionRaidAction);
+    wire::Put16(request, frame::kVolDevHandle, target.volumeHandle);
+    wire::Put8(request, frame::kPhysDiskNumber, target.physDiskNumber);
+    wire::Put32(request, frame::kActionData, actionData);
+
+    auto* replyFrame = static_cast<uint8_t*>(PalMalloc(kReplySize));
+    if (replyFrame == nullptr) return kQvsNoMemory;
+    QvsLib2Request r{};
+    r.size = sizeof r;
+    r.adapterKey = target.adapter->id.key;
+    r.signature = kRequestSignature;
+    r.requestLength = kRequestSize;
+    r.requestFrame = request;
+    r.replyCapacity = kReplySize;
+    r.reply = replyFrame;
+    r.timeoutSeconds = raidaction::kTimeoutSeconds;
+    r.frameLength = kRequestSize;
+    if (dataOut != nullptr && dataOutLength != nullptr && *dataOutLength != 0) {
+        r.dataOut = dataOut;
+        r.dataOutLength = *dataOutLength;
+    }
+    QvsLib2Status status = QvsLib2IssueRequest(&r);
+    if (status == kQvsOk) {
+        if (wire::Get16(replyFrame, reply::kIocStatus) != 0) {
+            status = kQvsRaidActionFailed;
+        } else if (replyData != nullptr) {
+            PalMemCpy(replyData, replyFrame + raidaction::kReplyDataOffset, raidaction::kReplyDataSize);
+        }
+    }
+    if (dataOut != nullptr && dataOutLength != nullptr) *dataOutLength = 0;
+    PalFree(replyFrame);
+    return status;
+}
+
+QvsLib2Status RaidActionOnKey(const uint32_t* key, uint8_t action, uint32_t actionData, void* dataOut,
+                              uint32_t* dataOutLength, uint8_t* replyData) {
+    RaidActionTarget target{};
+    switch (WhatActionNames(action)) {
+        case Names::Volume: {
+            VolumeObject* v = nullptr;
+            const QvsLib2Status status = FindVolume(key, &v);
+            if (status != kQvsOk) return status;
+            target = {v->adapter, v->devHandle, 0};
+            break;
+        }
+        case Names::Adapter: {
+            AdapterObject* a = nullptr;
+            const QvsLib2Status status = FindAdapter(key, &a);
+            if (status != kQvsOk) return status;
+            target = {a, 0, 0};
+            break;
+        }
+        case Names::PhysDisk: {
+            PhysDiskObject* p = nullptr;
+            const QvsLib2Status status = FindPhysDisk(key, &p);
+            if (status != kQvsOk) return status;
+            target = {p->adapter, 0, p->info.raid.physDiskNumber};
+            break;
+        }
+        case Names::Unknown: return kQvsInvalidRaidAction;
+    }
+    return IssueRaidAction(target, action, actionData, dataOut, dataOutLength, replyData);
+}
+
+QvsLib2Status QvsLib2RaidAction(const uint32_t* objectKey, uint8_t action) {
+    return RaidActionOnKey(objectKey, action, 0, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,101 @@
+#include "frontend/pal.h"
+#include "lib/passthrough.h"
+#include "lib/qvslib2.h"
+#include "lib/wire.h"
+
+namespace {
+
+constexpr uint8_t kFunctionSataPassthrough = 0x1C;
+constexpr uint32_t kFrameSize = 48;
+
+namespace frame {
+constexpr uint32_t kDevHandle = 0;
+constexpr uint32_t kFlags = 4;
+constexpr uint32_t kDataLength = 24;
+constexpr uint32_t kCommandFis = 28;
+constexpr uint32_t kReplySasStatus = 13;
+constexpr uint32_t kReplyStatusFis = 20;
+constexpr uint32_t kReplyStatusControl = 40;
+constexpr uint32_t kReplyTransferCount = 44;
+}  // namespace frame
+
+namespace flag {
+constexpr uint16_t kExecuteDiagnostic = 0x0100;
+constexpr uint16_t kDma = 0x0020;
+constexpr uint16_t kPio = 0x0010;
+constexpr uint16_t kNoData = 0x0004;
+constexpr uint16_t kWrite = 0x0002;
+constexpr uint16_t kRead = 0x0001;
+}  // namespace flag
+
+uint16_t PassthroughFlags(const SataPassthrough& rec) {
+    uint16_t flags = 0;
+    if (rec.executeDiagnostic) flags |= flag::kExecuteDiagnostic;
+    if (rec.dma) flags |= flag::kDma;
+    if (rec.pio) flags |= flag::kPio;
+    if (rec.dataTransfer) {
+        if (rec.write) flags |= flag::kWrite;
+        if (rec.read) flags |= flag::kRead;
+    } else {
+        flags |= flag::kNoData;
+    }
+    return flags;
+}
+
+QvsLib2Status ResolveHandle(uint32_t key, AdapterObject** adapter, uint16_t* handle) {
+    if (KeyClass(key) == kClassPhysDisk) {
+        PhysDiskObject* p = nullptr;
+        if (FindPhysDisk(&key, &p) != kQvsOk) return kQvsInvalidKey;
+        *adapter = p->adapter;
+        *handle = p->info.raid.devHandle;
+        return kQvsOk;
+    }
+    DeviceObject* d = nullptr;
+    if (FindDevice(&key, &d) != kQvsOk) return kQvsInvalidKey;
+    *adapter = d->adapter;
+    *handle = d->info.identity.devHandle;
+    return kQvsOk;
+}
+
+}  // namespace
+
+QvsLib2Status QvsLib2SataPassthrough(const uint32_t* /*adapterKey*/, SataPassthrough* rec) {
+    if (rec == nullptr || rec->recordSize != sizeof(SataPassthrough)) return kQvsBadRecordSize;
+    AdapterObject* adapter = nullptr;
+    uint16_t handle = 0;
+    QvsLib2Status status = ResolveHandle(rec->objectKey, &adapter, &handle);
+    if (status != kQvsOk) return status;
+
+    uint8_t request[kFrameSize] = {};
+    uint8_t replyFrame[kFrameSize] = {};
+    wire::Put16(request, frame::kDevHandle, handle);
+    wire::Put8(request, reply::kFunction, kFunctionSataPassthrough);
+    wire::Put16(request, frame::kFlags, PassthroughFlags(*rec));
+    const uint32_t length = rec->dataOutLength > rec->dataInLength ? rec->dataOutLength : rec->dataInLength;
+    wire::Put32(request, frame::kDataLength, length);
+    PalMemCpy(request + frame::kCommandFis, rec->commandFis, sizeof rec->commandFis);
+
+    QvsLib2Request r{};
+    r.size = sizeof r;
+    r.adapterKey = adapter->id.key;
+    r.signature = kRequestSignature;
+    r.requestLength = kFrameSize;
+    r.requestFrame = request;
+    r.replyCapacity = kFrameSize;
+    r.reply = replyFrame;
+    r.dataOutLength = rec->dataOut != nullptr ? rec->dataOutLength : 0;
+    r.dataOut = rec->dataOut;
+    r.dataInLength = rec->dataIn != nullptr ? rec->dataInLength : 0;
+    r.dataIn = rec->dataIn;
+    r.timeoutSeconds = rec->timeoutSeconds;
+    r.frameLength = kFrameSize;
+    status = QvsLib2IssueRequest(&r);
+    rec->status = r.status;
+    if (status != kQvsOk) return status;
+    if ((wire::Get16(replyFrame, reply::kIocStatus) & reply::kStatusMask) != 0) return kQvsFailed;
+    rec->sasStatus = wire::Get8(replyFrame, frame::kReplySasStatus);
+    rec->statusControl = wire::Get32(replyFrame, frame::kReplyStatusControl);
+    rec->dataOutLength = wire::Get32(replyFrame, frame::kReplyTransferCount);
+    PalMemCpy(rec->statusFis, replyFrame + frame::kReplyStatusFis, sizeof rec->statusFis);
+    return kQvsOk;
+}

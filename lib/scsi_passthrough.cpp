@@ -1,0 +1,178 @@
+#include "frontend/pal.h"
+#include "lib/passthrough.h"
+#include "lib/qvslib2.h"
+#include "lib/wire.h"
+
+namespace {
+
+constexpr uint8_t kFunctionScsiIo = 0x00;
+constexpr uint8_t kFunctionRaidScsiPassthrough = 0x16;
+constexpr uint32_t kRequestSize = 96;
+constexpr uint32_t kReplySize = 52;
+
+namespace frame {
+constexpr uint32_t kDevHandle = 0;
+constexpr uint32_t kSenseAddress = 12;
+constexpr uint32_t kSenseLength = 18;
+constexpr uint32_t kSglOffset = 20;
+constexpr uint8_t kSglOffsetWords = 24;
+constexpr uint32_t kDataLength = 28;
+constexpr uint32_t kCdbLength = 36;
+constexpr uint32_t kLun = 52;
+constexpr uint32_t kControl = 60;
+constexpr uint32_t kCdb = 64;
+constexpr uint32_t kControlWrite = 0x01000000;
+constexpr uint32_t kControlRead = 0x02000000;
+constexpr uint32_t kReplyScsiStatus = 12;
+}  // namespace frame
+
+struct Target {
+    AdapterObject* adapter;
+    uint8_t function;
+    uint16_t devHandle;
+    uint8_t lun;
+};
+
+bool ScsiIocStatusAccepted(uint16_t iocStatus) {
+    const uint16_t s = iocStatus & reply::kStatusMask;
+    return s == iocstatus::kSuccess || s == iocstatus::kScsiDataOverrun || s == iocstatus::kScsiDataUnderrun;
+}
+
+// One attempt; fills the record's result fields as the adapter generation
+// has them.
+QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
+    uint8_t request[kRequestSize] = {};
+    uint8_t replyFrame[kReplySize] = {};
+    const bool toDisk = t.function == kFunctionRaidScsiPassthrough;
+    const bool dataOut = rec.direction == kScsiDataOut;
+    wire::Put16(request, frame::kDevHandle, t.devHandle);
+    wire::Put8(request, reply::kFunction, t.function);
+    wire::Put32(request, frame::kSenseAddress, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rec.sense)));
+    wire::Put8(request, frame::kSenseLength, kSenseSize);
+    wire::Put8(request, frame::kSglOffset, frame::kSglOffsetWords);
+    wire::Put32(request, frame::kDataLength, rec.dataLength);
+    const uint8_t cdbLength = rec.cdbLength <= sizeof rec.cdb ? rec.cdbLength : sizeof rec.cdb;
+    wire::Put16(request, frame::kCdbLength, cdbLength);
+    if (!toDisk) wire::Put8(request, frame::kLun, t.lun);
+    uint32_t control = dataOut ? frame::kControlWrite : frame::kControlRead;
+    if (!toDisk && rec.dataLength == 0) control = 0;
+    wire::Put32(request, frame::kControl, control);
+    PalMemCpy(request + frame::kCdb, rec.cdb, cdbLength);
+    // Sense from an earlier attempt must not decide about this one.
+    PalMemSet(rec.sense, 0, sizeof rec.sense);
+
+    QvsLib2Request r{};
+    r.size = sizeof r;
+    r.adapterKey = t.adapter->id.key;
+    r.signature = kRequestSignature;
+    r.requestLength = kRequestSize;
+    r.requestFrame = request;
+    r.replyCapacity = kReplySize;
+    r.reply = replyFrame;
+    r.senseLength = kSenseSize;
+    r.sense = rec.sense;
+    r.frameLength = kRequestSize;
+    if (rec.dataLength != 0) {
+        if (dataOut) {
+            r.dataOut = rec.data;
+            r.dataOutLength = rec.dataLength;
+        } else {
+            r.dataIn = rec.data;
+            r.dataInLength = rec.dataLength;
+        }
+    }
+    const bool previous = !t.adapter->currentGeneration;
+    r.timeoutSeconds = (toDisk || previous) ? rec.timeoutSeconds : 0;
+
+    QvsLib2Status status = QvsLib2IssueRequest(&r);
+    if (status != kQvsOk) return status;
+    const uint16_t iocStatus = wire::Get16(replyFrame, reply::kIocStatus);
+    status = ScsiIocStatusAccepted(iocStatus) ? kQvsOk : kQvsFailed;
+    const uint8_t scsiStatus = wire::Get8(replyFrame, frame::kReplyScsiStatus);
+    const bool storeIoc = previous && (!toDisk || status == kQvsOk);
+    if (storeIoc) {
+        rec.iocStatus = iocStatus;
+        rec.iocLogInfo = wire::Get32(replyFrame, reply::kIocLogInfo);
+    }
+    if (!toDisk) {
+        if (previous || status == kQvsOk) rec.scsiStatus = scsiStatus;
+    } else if (status == kQvsOk && wire::Get8(replyFrame, reply::kFunction) == kFunctionRaidScsiPassthrough) {
+        rec.scsiStatus = scsiStatus;
+    }
+    return status;
+}
+
+QvsLib2Status Send(const Target& t, ScsiPassthrough& rec) {
+    QvsLib2Status status = kQvsFailed;
+    for (uint32_t attempt = 0; attempt < kScsiMaxAttempts; ++attempt) {
+        rec.scsiStatus = 0;
+        status = SendOnce(t, rec);
+        if (rec.scsiStatus != kScsiStatusCheckCondition && SenseKey(rec.sense) != 6) break;
+    }
+    return status;
+}
+
+}  // namespace
+
+uint8_t SenseKey(const uint8_t* sense) {
+    const uint8_t responseCode = sense[0] & 0x7F;
+    if (responseCode == 0x70 || responseCode == 0x71) return sense[2] & 0x0F;
+    if (responseCode == 0x72 || responseCode == 0x73) return sense[1] & 0x0F;
+    return 0;
+}
+
+QvsLib2Status ScsiToDevice(DeviceObject& device, ScsiPassthrough& record) {
+    return Send({device.adapter, kFunctionScsiIo, device.info.identity.devHandle, device.lun}, record);
+}
+
+QvsLib2Status ScsiToPhysDisk(PhysDiskObject& disk, ScsiPassthrough& record) {
+    return Send({disk.adapter, kFunctionRaidScsiPassthrough, disk.info.raid.devHandle, 0}, record);
+}
+
+QvsLib2Status ScsiRead(AdapterObject& adapter, bool physDisk, uint16_t devHandle, uint8_t lun, const uint8_t* cdb,
+                       uint8_t cdbLength, void* data, uint32_t length, uint32_t timeoutSeconds) {
+    ScsiPassthrough rec{};
+    rec.recordSize = sizeof rec;
+    rec.cdbLength = cdbLength;
+    PalMemCpy(rec.cdb, cdb, cdbLength);
+    rec.direction = kScsiDataIn;
+    rec.dataLength = length;
+    rec.data = data;
+    rec.timeoutSeconds = timeoutSeconds;
+    const uint8_t function = physDisk ? kFunctionRaidScsiPassthrough : kFunctionScsiIo;
+    return Send({&adapter, function, devHandle, lun}, rec);
+}
+
+QvsLib2Status QvsLib2ScsiPassthrough(const uint32_t* objectKey, ScsiPassthrough* record) {
+    if (objectKey == nullptr || record == nullptr) return kQvsInvalidKey;
+    Target target{};
+    const uint32_t cls = KeyClass(*objectKey);
+    if (cls == kClassDevice) {
+        DeviceObject* d = nullptr;
+        if (FindDevice(objectKey, &d) != kQvsOk) return kQvsInvalidKey;
+        target = {d->adapter, kFunctionScsiIo, d->info.identity.devHandle, d->lun};
+    } else if (cls == kClassPhysDisk) {
+        PhysDiskObject* p = nullptr;
+        if (FindPhysDisk(objectKey, &p) != kQvsOk) return kQvsInvalidKey;
+        target = {p->adapter, kFunctionRaidScsiPassthrough, p->info.raid.devHandle, 0};
+    } else {
+        return kQvsInvalidKey;
+    }
+    void* callerData = record->data;
+    void* staging = nullptr;
+    if (record->dataLength != 0) {
+        staging = PalMalloc(record->dataLength);
+        if (staging == nullptr) return kQvsNoMemory;
+        if (record->direction == kScsiDataOut && callerData != nullptr) {
+            PalMemCpy(staging, callerData, record->dataLength);
+        }
+    }
+    record->data = staging;
+    const QvsLib2Status status = Send(target, *record);
+    record->data = callerData;
+    if (status == kQvsOk && staging != nullptr && callerData != nullptr && record->direction == kScsiDataIn) {
+        PalMemCpy(callerData, staging, record->dataLength);
+    }
+    PalFree(staging);
+    return status;
+}
