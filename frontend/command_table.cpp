@@ -1,7 +1,10 @@
 #include "frontend/command_table.h"
 
+#include "commands/display.h"
+
 // Rows are added as their handlers are built; the order is the order of the
 // table the dispatcher searches.
 const CommandEntry kCommandTable[] = {
+    {"DISPLAY", CmndDisplay},
     {nullptr, nullptr},
 };

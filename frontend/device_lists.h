@@ -1,5 +1,29 @@
-// Process-wide lists of devices, hot spares and member disks, built by the
-// Encl:Bay lookups and released once at exit.
+// Drive addressing by Encl:Bay, over process-wide lists of devices, hot
+// spares and member disks that each lookup rebuilds and exit releases.
 #pragma once
+
+#include <stdint.h>
+
+#include "lib/records.h"
+
+struct Controller;
+
+constexpr uint32_t kEnclBayForm = 1;
+constexpr uint32_t kDeviceListCapacity = 512;
+constexpr uint32_t kHotSpareListCapacity = 8;
+constexpr uint32_t kPhysDiskListCapacity = 512;
+
+// 1 when text is a valid Encl:Bay pair; otherwise 0 after printing why.
+// encl and bay are written on every return.
+int ParseEnclBay(Controller* controller, const char* text, uint32_t type, uint32_t* encl, uint32_t* bay);
+
+int PopulateDeviceInfoList(Controller* controller);
+int PopulateHotSpareInfoList(Controller* controller);
+int PopulatePhysDiskInfoList(Controller* controller);
+
+// 1 with a copy of the record when a drive sits at text's Encl:Bay.
+int GetDeviceInfoFromEncBayNum(Controller* controller, const char* text, DeviceInfo* out);
+int GetHotSpareInfoFromEncBayNum(Controller* controller, const char* text, HotSpareInfo* out);
+int GetPhysDiskInfoFromEncBayNum(Controller* controller, const char* text, PhysDiskInfo* out);
 
 void ReleaseDeviceLists();

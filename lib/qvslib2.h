@@ -4,10 +4,12 @@
 #include <stdint.h>
 
 #include "lib/records.h"
+#include "lib/compatibility.h"
 #include "lib/config_page.h"
 #include "lib/passthrough.h"
 #include "lib/physdisk_info.h"
 #include "lib/raid_action.h"
+#include "lib/volume_create.h"
 #include "lib/volume_info.h"
 #include "lib/ioc_facts.h"
 #include "lib/request.h"

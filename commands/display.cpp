@@ -1,0 +1,253 @@
+#include "commands/display.h"
+
+#include "commands/list.h"
+#include "commands/report.h"
+#include "frontend/controller.h"
+#include "lib/ioc_facts.h"
+#include "lib/pages.h"
+#include "lib/qvslib2.h"
+#include "lib/wire.h"
+
+int FruDisplayEnabled = 0;
+
+namespace {
+
+constexpr const char* kDisplayUsage =
+    "  quillarc <controller #> DISPLAY [filename]\n    where <controller #> is:\n      Number between 0 and 255\n"
+    "    and optional argument [filename] is any valid filename\n      to store output of DISPLAY cmd. Eg.dispData.txt\n";
+
+bool IsFruKeyword(const char* word) { return PalStrEqual(word, "QZNFRU") || PalStrEqual(word, "qznfru"); }
+
+// Four version bytes, most significant first.
+void ReportVersion(PalFile* file, const char* label, uint32_t version) {
+    ReportLine(file, "%s%d.%02d.%02d.%02d\n", label, static_cast<int>(version >> 24), static_cast<int>((version >> 16) & 0xFF),
+               static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF));
+}
+
+const char* VolumeStateText(uint32_t state) {
+    static const char* const kTexts[] = {"Missing (MIS)\n", "Failed (FLD)\n", "Initializing (INIT)\n",
+                                         "Online (ONL)\n",  "Degraded (DGD)\n", "Okay (OKY)\n"};
+    return state < sizeof kTexts / sizeof kTexts[0] ? kTexts[state] : "Unknown\n";
+}
+
+const char* RaidLevelText(const VolumeInfo& v) {
+    switch (v.volumeType) {
+        case page::vol0::kTypeRaid0: return "RAID0\n";
+        case page::vol0::kTypeRaid1E:
+            return (v.numMembers % 2 == 0 && v.raid10Mapping) ? "RAID10\n" : "RAID1E\n";
+        case page::vol0::kTypeRaid1: return "RAID1\n";
+        case page::vol0::kTypeRaid10: return "RAID10\n";
+        default: return "Unknown\n";
+    }
+}
+
+// BIOS page 2, or null when it cannot be had (then no Boot lines).
+uint8_t* ReadBiosPage2(Controller* c) {
+    auto* bios2 = static_cast<uint8_t*>(PalMalloc(page::bios2::kSize));
+    if (bios2 == nullptr) return nullptr;
+    if (ReadPage(&c->adapter.adapterKey, page::kTypeBios, 2, 0, 0, bios2, page::bios2::kSize) != kQvsOk) {
+        PalFree(bios2);
+        return nullptr;
+    }
+    return bios2;
+}
+
+bool BootDeviceIs(const uint8_t* bios2, uint32_t formOffset, uint32_t areaOffset, uint8_t form, uint64_t id) {
+    return wire::Get8(bios2, formOffset) == form && wire::Get64(bios2, areaOffset) == id;
+}
+
+void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2, PalFile* file) {
+    ReportLine(file, "  Volume ID                               : %d\n", v.devHandle);
+    if (c->piSupported) ReportPiLines(c, &v.volumeKey, file);
+    if (v.name[0] != '\0') ReportLine(file, "  Volume Name                             : %.16s\n", v.name);
+    ReportLine(file, "  Status of volume                        : %s%s", v.status.inactive ? "Inactive, " : "",
+               VolumeStateText(v.status.volumeState));
+    if (v.wwid != 0) {
+        ReportLine(file, "  Volume wwid                             : %016llx\n", static_cast<unsigned long long>(v.wwid));
+    }
+    ReportLine(file, "  RAID level                              : %s", RaidLevelText(v));
+
+    PhysDiskInfo member;
+    uint32_t size = sizeof member;
+    if (QvsLib2GetPhysDiskInfo(nullptr, 0, &v.volumeKey, 1, &member, &size) == kQvsOk) {
+        const uint64_t bytes = (v.maxLba + 1) * member.raid.blockSize;
+        ReportLine(file, "  Size (in MB)                            : %lld\n", static_cast<long long>(bytes >> 20));
+    }
+    if (bios2 != nullptr) {
+        if (BootDeviceIs(bios2, page::bios2::kBootDeviceForm, page::bios2::kBootDevice, page::bios2::kFormWwid, v.wwid)) {
+            ReportText(file, "  Boot                                    : Primary\n");
+        } else if (BootDeviceIs(bios2, page::bios2::kAltBootDeviceForm, page::bios2::kAltBootDevice,
+                                page::bios2::kFormWwid, v.wwid)) {
+            ReportText(file, "  Boot                                    : Alternate\n");
+        }
+    }
+    if (v.numMembers > 0) {
+        ReportText(file, "  Physical hard disks                     :");
+        for (uint32_t k = 0; k < v.numMembers; ++k) {
+            uint32_t memberSize = sizeof member;
+            if (QvsLib2GetPhysDiskInfo(nullptr, k, &v.volumeKey, 1, &member, &memberSize) != kQvsOk) continue;
+            ReportLine(file, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", static_cast<int>(k),
+                       member.identity.enclosureHandle, member.identity.slot);
+        }
+        ReportText(file, "\n");
+    }
+}
+
+void ReportEnclosure(const uint8_t* encl0, const uint8_t* bios2, PalFile* file) {
+    const uint64_t logicalId = wire::Get64(encl0, page::encl0::kLogicalId);
+    ReportLine(file, "  Enclosure#                              : %d\n", wire::Get16(encl0, page::encl0::kEnclosureHandle));
+    ReportLine(file, "  Logical ID                              : %08x:%08x\n", static_cast<unsigned>(logicalId >> 32),
+               static_cast<unsigned>(logicalId & 0xFFFFFFFF));
+    ReportLine(file, "  Numslots                                : %d\n", wire::Get16(encl0, page::encl0::kNumSlots));
+    ReportLine(file, "  StartSlot                               : %d\n", wire::Get16(encl0, page::encl0::kStartSlot));
+    if (bios2 == nullptr) return;
+    using namespace page::bios2;
+    if (BootDeviceIs(bios2, kBootDeviceForm, kBootDevice, kFormEnclosureSlot, logicalId)) {
+        ReportLine(file, "  Primary Boot Slot                       : %d\n", wire::Get16(bios2, kBootDevice + kAreaSlot));
+    }
+    if (BootDeviceIs(bios2, kAltBootDeviceForm, kAltBootDevice, kFormEnclosureSlot, logicalId)) {
+        ReportLine(file, "  Alternate Boot Slot                     : %d\n", wire::Get16(bios2, kAltBootDevice + kAreaSlot));
+    }
+}
+
+}  // namespace
+
+void ReportPiLines(Controller* c, const uint32_t* key, PalFile* file) {
+    const CompatibilityRequest request{key, nullptr, 1};
+    CompatibilityResult result{};
+    if (QvsLib2CheckCompatibility(&c->adapter.adapterKey, &request, &result) != kQvsOk) return;
+    if (result.protectionAttributes & kCompatPiCapable) {
+        ReportText(file, "  PI Supported                            : Yes\n");
+        ReportText(file, (result.protectionAttributes & kCompatPiEnabled)
+                             ? "  PI Enabled                              : Yes\n"
+                             : "  PI Enabled                              : No\n");
+    } else {
+        ReportText(file, "  PI Supported                            : No\n");
+    }
+}
+
+int DisplayControllerInfo(Controller* c, PalFile* file) {
+    ReportSectionHeader(file, "Controller information");
+    ReportLine(file, "  Controller type                         : %s\n", GetControllerTypeName(c->adapter.pciDeviceId));
+    if (c->piSupported) {
+        ReportText(file, "  PI Supported                            : Yes\n");
+        ReportText(file, c->piMixingEnabled ? "  PI Mixing                               : Enabled\n"
+                                            : "  PI Mixing                               : Disabled\n");
+    }
+    ReportVersion(file, "  BIOS version                            : ", c->adapter.biosVersion);
+    ReportVersion(file, "  Firmware version                        : ",
+                  wire::Get32(c->iocFacts, facts::kFirmwareVersion));
+    ReportLine(file, "  Channel description                     : 1 Serial Attached SCSI\n  Initiator ID                            : %d\n",
+               c->adapter.scsiId);
+    ReportLine(file, "  Maximum physical devices                : %d\n", wire::Get16(c->iocFacts, facts::kMaxTargets) - 1);
+    ReportLine(file, "  Concurrent commands supported           : %d\n", wire::Get16(c->iocFacts, facts::kRequestCredit));
+    auto* ioc1 = static_cast<uint8_t*>(PalMalloc(page::ioc1::kSize));
+    if (ioc1 != nullptr) {
+        if (ReadPage(&c->adapter.adapterKey, page::kTypeIoc, 1, 0, 0, ioc1, page::ioc1::kSize) == kQvsOk) {
+            const uint8_t slot = wire::Get8(ioc1, page::ioc1::kPciSlotNumber);
+            if (slot == page::ioc1::kSlotUnknown) {
+                ReportText(file, "  Slot                                    : Unknown\n");
+            } else {
+                ReportLine(file, "  Slot                                    : %d\n", slot);
+            }
+        }
+        PalFree(ioc1);
+    }
+    const uint32_t location = c->adapter.pciLocation;
+    ReportLine(file, "  Segment                                 : %d\n", 0);
+    ReportLine(file, "  Bus                                     : %d\n", static_cast<int>(location >> 8));
+    ReportLine(file, "  Device                                  : %d\n", static_cast<int>(location & 0x1F));
+    ReportLine(file, "  Function                                : %d\n", static_cast<int>((location >> 5) & 0x7));
+    ReportText(file, c->irSupported ? "  RAID Support                            : Yes\n"
+                                    : "  RAID Support                            : No\n");
+    return 1;
+}
+
+int DisplayVolumeInfo(Controller* c, PalFile* file) {
+    ReportSectionHeader(file, "IR Volume information");
+    uint8_t* bios2 = ReadBiosPage2(c);
+    uint32_t count = 0;
+    if (QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count) != kQvsOk) {
+        PalFree(bios2);
+        return 0;
+    }
+    int result = 1;
+    for (uint32_t v = 0; v < count; ++v) {
+        ReportLine(file, "IR volume %d\n", static_cast<int>(v + 1));
+        auto* volume = static_cast<VolumeInfo*>(PalMalloc(sizeof(VolumeInfo)));
+        uint32_t size = sizeof(VolumeInfo);
+        if (volume == nullptr ||
+            QvsLib2GetVolumeInfo(nullptr, v, &c->adapter.adapterKey, 1, volume, &size) != kQvsOk) {
+            PalFree(volume);
+            result = 0;
+            continue;
+        }
+        ReportVolumeBlock(c, *volume, bios2, file);
+        PalFree(volume);
+    }
+    PalFree(bios2);
+    return result;
+}
+
+int DisplayEnclosureInfo(Controller* c, PalFile* file) {
+    ReportSectionHeader(file, "Enclosure information");
+    uint8_t* bios2 = ReadBiosPage2(c);
+    int result = 1;
+    uint32_t previous = page::kStartHandle;
+    for (;;) {
+        auto* encl0 = static_cast<uint8_t*>(PalMalloc(page::encl0::kSize));
+        if (encl0 == nullptr) {
+            result = 0;
+            break;
+        }
+        const QvsLib2Status status = ReadPage(&c->adapter.adapterKey, page::kTypeExtended, 0, page::kExtSasEnclosure,
+                                              page::kFormGetNext | previous, encl0, page::encl0::kSize);
+        if (status != kQvsOk) {
+            QvsLib2LastStatus last{};
+            QvsLib2GetLastStatus(&last);
+            const bool endOfWalk = status == kQvsConfigNoSuchPage || last.iocStatus == iocstatus::kConfigInvalidPage;
+            if (!endOfWalk) result = 0;
+            PalFree(encl0);
+            break;
+        }
+        ReportEnclosure(encl0, bios2, file);
+        const uint16_t handle = wire::Get16(encl0, page::encl0::kEnclosureHandle);
+        PalFree(encl0);
+        if (handle == previous) break;  // a firmware that repeats itself must not loop us
+        previous = handle;
+    }
+    PalFree(bios2);
+    return result;
+}
+
+int CmndDisplay(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    if (argc < 3 || argc > 5) {
+        PalPrintf("%s\n", kDisplayUsage);
+        return 0;
+    }
+    const char* fileName = nullptr;
+    if (argc == 4) {
+        if (IsFruKeyword(argv[3])) {
+            FruDisplayEnabled = 1;
+        } else {
+            fileName = argv[3];
+        }
+    } else if (argc == 5) {
+        if (IsFruKeyword(argv[4])) FruDisplayEnabled = 1;
+        fileName = argv[3];
+    }
+    PalFile* file = nullptr;
+    if (fileName != nullptr) {
+        file = PalFileOpen(fileName, "w");
+        if (file == nullptr) PalPrintf("WARNING : Unable to open the specified file %s for logging\n", fileName);
+    }
+
+    PalPrintf("Read configuration has been initiated for controller %s\n", argv[1]);
+    int result = DisplayControllerInfo(c, file);
+    if (result) result = DisplayVolumeInfo(c, file);
+    if (result) result = DisplayPhysicalDevices(c, file);
+    if (result) result = DisplayEnclosureInfo(c, file);
+    if (result) ReportText(file, kRule);
+    PalFileClose(file);
+    return result;
+}

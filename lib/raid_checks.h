@@ -1,0 +1,48 @@
+// What volume creation and hot-spare creation both ask of the adapter and
+// of a candidate drive.
+#pragma once
+
+#include <stdint.h>
+
+#include "lib/compatibility.h"
+#include "lib/objects.h"
+#include "lib/volume_create.h"
+
+struct AdapterRaidLimits {
+    bool ioc6Read;
+    uint8_t ioc6[60];
+    uint32_t configuredDisks;   // RAID configuration page 0
+    uint32_t configuredSpares;
+    uint32_t configuredVolumes;
+};
+
+// IOC page 6 and the active RAID configuration; a configuration that does not
+// exist yet counts as empty.
+QvsLib2Status ReadRaidLimits(AdapterObject& adapter, AdapterRaidLimits& limits);
+uint32_t Ioc6Byte(const AdapterRaidLimits& limits, uint32_t offset);
+
+// 4096 when the firmware offers 4K sectors and manufacturing page 10 does not
+// switch the mode off; 512 otherwise.
+uint32_t AdapterBlockMode(AdapterObject& adapter);
+
+// The invalid-drive value: reason in bits 24-31, then bus << 8 | target.
+uint32_t InvalidDriveValue(uint32_t reason, uint32_t bus, uint32_t target);
+// 0 when the drive may take a RAID role, else the reason.
+uint32_t UnsuitabilityReason(const DeviceObject& device, uint32_t blockMode);
+
+// Capacity less the controller's metadata reserve.
+uint64_t UsableSize(AdapterObject& adapter, const DeviceIdentity& identity);
+
+enum class DriveKind { Sas, Sata, Neither };
+// From SAS device page 0; Neither also when the page cannot be read.
+DriveKind KindOfDevice(AdapterObject& adapter, uint16_t devHandle, bool* pageRead = nullptr);
+
+// The mix bits of two drives the firmware found not compatible.
+uint32_t MixBits(const CompatibilityResult& first, const CompatibilityResult& second, uint32_t blockMode,
+                 bool piBitsApply);
+
+// Hot spares of the adapter in the global pool.
+uint32_t GlobalHotSpareCount(const AdapterObject& adapter);
+
+// Reads manufacturing page 10's flags word at offset 12 (and the word at 4).
+QvsLib2Status ReadMfg10(AdapterObject& adapter, uint32_t* flags, uint32_t* raid10Word = nullptr);

@@ -1,0 +1,106 @@
+// Actions on an existing volume: deletion, background functions, activation.
+#include "frontend/pal.h"
+#include "lib/hot_spare.h"
+#include "lib/pages.h"
+#include "lib/physdisk_info.h"
+#include "lib/qvslib2.h"
+#include "lib/raid_action.h"
+#include "lib/volume_create.h"
+#include "lib/volume_info.h"
+
+namespace {
+
+void RemoveVolumeObject(VolumeObject* v) {
+    AdapterObject& a = *v->adapter;
+    for (VolumeObject** link = &a.volumes; *link != nullptr; link = &(*link)->next) {
+        if (*link == v) {
+            *link = v->next;
+            break;
+        }
+    }
+    ReleaseObjects(v->members);
+    PalFree(v);
+}
+
+bool VolumeWasUnusable(const VolumeInfo& info) {
+    return info.status.volumeState == page::vol0::kStateMissing ||
+           info.status.volumeState == page::vol0::kStateFailed || info.status.inactive;
+}
+
+// A spare that protects none of the remaining volumes is released.
+QvsLib2Status ReviewHotSpares(AdapterObject& a, bool deletedWasUnusable) {
+    const uint32_t spares = CountObjects(a.hotSpares);
+    const uint32_t volumesLeft = CountObjects(a.volumes);
+    for (uint32_t i = spares; i-- > 0;) {
+        PhysDiskObject* spare = ObjectAt(a.hotSpares, i);
+        if (spare == nullptr) continue;
+        PhysDiskInfo record;
+        const QvsLib2Status read = FillPhysDiskInfo(*spare, record);
+        if (read != kQvsOk) {
+            // The firmware dropped the spare itself: the model no longer
+            // matches it, so it is read again from the controller.
+            if (read == kQvsConfigNoSuchPage && (volumesLeft == 0 || deletedWasUnusable)) {
+                return QvsLib2RescanAdapter(&a.id.key);
+            }
+            continue;
+        }
+        const HotSpareCandidate candidate{&a, spare->id.key, record.raid.devHandle, &record.identity, nullptr};
+        bool fits = false;
+        for (VolumeObject* v = a.volumes; v != nullptr && !fits; v = v->next) {
+            fits = CheckHotSpareFor(candidate, *v, nullptr) == kQvsOk;
+        }
+        if (!fits) {
+            const QvsLib2Status deleted = QvsLib2DeleteHotSpare(&spare->id.key);
+            if (deleted != kQvsOk) return deleted;
+        }
+    }
+    return kQvsOk;
+}
+
+QvsLib2Status FunctionByte(uint32_t function, uint8_t* out) {
+    if (function < 1 || function > 3) return kQvsInvalidRaidAction;
+    *out = static_cast<uint8_t>(function - 1);
+    return kQvsOk;
+}
+
+}  // namespace
+
+QvsLib2Status QvsLib2DeleteVolume(const uint32_t* volumeKey, uint32_t zeroFirstBlock) {
+    VolumeObject* v = nullptr;
+    QvsLib2Status status = FindVolume(volumeKey, &v);
+    if (status != kQvsOk) return status;
+    VolumeInfo info;
+    status = FillVolumeInfo(*v, info);
+    if (status != kQvsOk) return status;
+    status = RaidActionOnKey(volumeKey, raidaction::kDeleteVolume, zeroFirstBlock ? 1 : 0, nullptr, nullptr, nullptr);
+    if (status != kQvsOk) return status;
+    AdapterObject& a = *v->adapter;
+    RemoveVolumeObject(v);
+    return ReviewHotSpares(a, VolumeWasUnusable(info));
+}
+
+QvsLib2Status QvsLib2StartRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option, void* data,
+                                       uint32_t* dataLength) {
+    uint8_t functionByte = 0;
+    if (FunctionByte(function, &functionByte) != kQvsOk || option < 1 || option > 2) return kQvsInvalidRaidAction;
+    const uint32_t actionData = functionByte | ((option - 1) << 8);
+    return RaidActionOnKey(volumeKey, raidaction::kStartFunction, actionData, data, dataLength, nullptr);
+}
+
+QvsLib2Status QvsLib2StopRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option) {
+    uint8_t functionByte = 0;
+    if (FunctionByte(function, &functionByte) != kQvsOk || option < 3 || option > 4) return kQvsInvalidRaidAction;
+    const uint32_t actionData = functionByte | ((option - 3) << 8);
+    return RaidActionOnKey(volumeKey, raidaction::kStopFunction, actionData, nullptr, nullptr, nullptr);
+}
+
+QvsLib2Status QvsLib2ActivateVolume(const uint32_t* volumeKey) {
+    VolumeObject* v = nullptr;
+    QvsLib2Status status = FindVolume(volumeKey, &v);
+    if (status != kQvsOk) return status;
+    VolumeInfo info;
+    status = FillVolumeInfo(*v, info);
+    if (status != kQvsOk) return status;
+    if (info.status.inactive == 0) return kQvsVolumeNotInactive;
+    return RaidActionOnKey(volumeKey, raidaction::kActivateVolume, 0, nullptr, nullptr, nullptr);
+}

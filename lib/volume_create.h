@@ -1,0 +1,120 @@
+// Volume creation and the checks that creation and hot spares share.
+#pragma once
+
+#include <stdint.h>
+
+#include "lib/objects.h"
+#include "lib/status.h"
+
+#pragma pack(push, 4)
+
+struct CreateErrorEntry {
+    uint32_t code;
+    uint32_t value;
+};
+
+constexpr uint32_t kCreateErrorListMaxEntries = 8;
+
+struct CreateErrorList {
+    uint32_t listBytes;  // at least sizeof(CreateErrorList)
+    uint32_t count;
+    CreateErrorEntry entries[kCreateErrorListMaxEntries];
+};
+
+struct CreateDiskEntry {
+    uint32_t entrySize;  // 12
+    uint32_t deviceKey;
+    uint8_t physDiskNumber;
+    uint8_t physDiskMap;
+    uint8_t raidSetNumber;
+    uint8_t pad;
+};
+
+constexpr uint32_t kCreateMaxDisks = 10;
+
+struct VolumeCreateParams {
+    uint32_t recordSize;
+    uint32_t commit;  // 0: run the checks only
+    uint32_t volumeType;
+    uint8_t numPhysDisks;
+    uint32_t backgroundInit;
+    uint32_t lowLevelInit;
+    uint32_t migrateData;
+    uint32_t settingsValue;
+    uint32_t settingsFlagA;
+    uint32_t settingsFlagB;
+    uint32_t settingsFlagC;
+    uint32_t useDefaultSettings;
+    uint16_t scrubDuration;
+    uint8_t resyncRate;
+    uint64_t sizeBytes;  // 0: as large as possible
+    uint32_t stripeSize;
+    char name[16];
+    uint32_t raid10;
+    uint32_t enablePi;
+    CreateDiskEntry disks[kCreateMaxDisks];
+    CreateErrorList errors;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(CreateErrorList) == 72, "creation error list");
+static_assert(sizeof(CreateDiskEntry) == 12, "creation disk entry");
+
+// Creation error codes and invalid-drive reasons.
+namespace createerr {
+constexpr uint32_t kInvalidDrive = 1;
+constexpr uint32_t kSasSataMix = 2;
+constexpr uint32_t kMaxVolumes = 5;
+constexpr uint32_t kTooManyForType = 6;
+constexpr uint32_t kTooManyForAdapter = 7;
+constexpr uint32_t kTooFewForType = 8;
+constexpr uint32_t kMigration = 11;
+constexpr uint32_t kSizeTooLarge = 12;
+constexpr uint32_t kTypeNotSupported = 15;
+constexpr uint32_t kHotSpareOtherAdapter = 16;
+constexpr uint32_t kHotSpareTooSmall = 17;
+constexpr uint32_t kNoVolumes = 18;
+constexpr uint32_t kNoRedundantVolumes = 19;
+constexpr uint32_t kMaxHotSpares = 20;
+constexpr uint32_t kRaid10EvenDrives = 21;
+constexpr uint32_t kRaid1EEvenDrives = 23;
+constexpr uint32_t kRaid10NotSupported = 24;
+constexpr uint32_t kSameDriveTwice = 25;
+constexpr uint32_t kDriveMix = 26;
+constexpr uint32_t kPiNotSupported = 27;
+constexpr uint32_t kTooManyConfigurable = 28;
+
+constexpr uint32_t kReasonNotDisk = 1;
+constexpr uint32_t kReasonLunNotZero = 3;
+constexpr uint32_t kReasonRemovable = 4;
+constexpr uint32_t kReasonUnknownProtocol = 5;
+constexpr uint32_t kReasonOtherAdapter = 7;
+constexpr uint32_t kReasonNotFound = 8;
+constexpr uint32_t kReasonBlockSize = 9;
+constexpr uint32_t kReason4kNotAllowed = 10;
+constexpr uint32_t kReasonNotPiCapable = 11;
+
+constexpr uint32_t kMixSasSata = 1;
+constexpr uint32_t kMixMedium = 2;
+constexpr uint32_t kMixSectorSize = 4;
+constexpr uint32_t kMixPiCapable = 8;
+constexpr uint32_t kMixPiEnabled = 16;
+}  // namespace createerr
+
+// Appends one finding: 768 when appended (or with no list), 17 for a list
+// smaller than 72 bytes, 20 when it is full.
+QvsLib2Status AppendCreateError(CreateErrorList* list, uint32_t code, uint32_t value);
+
+// The largest size worth offering in a message, in megabytes.
+uint32_t RoundedMaximumMb(uint64_t bytes);
+
+QvsLib2Status QvsLib2CreateVolume(const uint32_t* adapterKey, uint32_t* volumeKey, VolumeCreateParams* params);
+QvsLib2Status QvsLib2DeleteVolume(const uint32_t* volumeKey, uint32_t zeroFirstBlock);
+QvsLib2Status QvsLib2CreateHotSpare(const uint32_t* deviceKey, CreateErrorList* errors, uint32_t commit);
+QvsLib2Status QvsLib2DeleteHotSpare(const uint32_t* hotSpareKey);
+QvsLib2Status QvsLib2StartRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option, void* data,
+                                       uint32_t* dataLength);
+QvsLib2Status QvsLib2StopRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option);
+// Activates an inactive (foreign) volume; 771 when the volume is active.
+QvsLib2Status QvsLib2ActivateVolume(const uint32_t* volumeKey);
