@@ -84,6 +84,8 @@ const std::string kHelpLocate =
 
 const std::string kDone = "QUILLARC: Utility Completed Successfully.\n";
 const std::string kInvalidCommand = "QUILLARC: Invalid command specified.\n";
+const std::string kInvalidIndex = "QUILLARC: Invalid controller index specified.\n";
+const std::string kIndexTooLarge = "QUILLARC: Controller Index is greater than supported Controllers 255.\n";
 const std::string kInvalidParameter = "QUILLARC: Invalid command parameter.\n";
 
 struct CliCase {
@@ -123,7 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"HelpAltBootEncl", {"help", "ALTBOOTENCL"}, kHelpAltBootEncl + kDone, 0},
         CliCase{"HelpLocateKeepsItsTabs", {"help", "locate"}, kHelpLocate + kDone, 0},
         CliCase{"HelpKeywordComparedWhole", {"help", "boot"}, kInvalidParameter + kHelpHelp, 1},
-        CliCase{"NoManufacturingPageHelpOnLinux", {"help", "mfgpage"}, kInvalidParameter + kHelpHelp, 1}),
+        CliCase{"NoManufacturingPageHelpOnLinux", {"help", "mfgpage"}, kInvalidParameter + kHelpHelp, 1},
+        CliCase{"IndexAbove255", {"256", "display"}, kIndexTooLarge, 1},
+        CliCase{"NegativeIndexWrapsAbove255", {"-1", "DISPLAY"}, kIndexTooLarge, 1},
+        CliCase{"IndexNotANumber", {"1a", "display"}, kInvalidIndex, 1},
+        CliCase{"EmptyIndex", {"", "display"}, kInvalidIndex, 1},
+        CliCase{"HelpWithThreeWordsIsAnIndex", {"help", "display", "extra"}, kInvalidIndex, 1},
+        CliCase{"NoControlNodeOnThisMachine", {"255", "display"}, "QUILLARC: No Controller Found at index 255.\n", 1},
+        CliCase{"ListWithoutControlNodes", {"LiSt"}, "QUILLARC: QVSLib2 Error 1\n", 1}),
     [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
 
 // Every keyword of the help table answers with its own text, in any case.

@@ -1,0 +1,62 @@
+#include "tests/support/emu_run.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace testsupport {
+
+ScratchDir::ScratchDir() {
+    char pattern[] = "/tmp/quillarc-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    path_ = made != nullptr ? made : "/tmp";
+}
+
+ScratchDir::~ScratchDir() {
+    if (path_.rfind("/tmp/quillarc-test-", 0) == 0) {
+        const std::string command = "rm -rf '" + path_ + "'";
+        if (system(command.c_str()) != 0) {
+        }
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+EmulatedMachine::EmulatedMachine(const std::string& topologyJson) {
+    if (!topologyJson.empty()) {
+        topologyPath_ = dir_.File("topology.json");
+        WriteFile(topologyPath_, topologyJson);
+    }
+}
+
+ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const std::string& stdinText,
+                                   const std::vector<EnvChange>& env) const {
+    std::vector<std::string> argv{QUILLARC_EMU_BIN};
+    if (!topologyPath_.empty()) {
+        argv.push_back("--topology");
+        argv.push_back(topologyPath_);
+    }
+    argv.push_back("--state");
+    argv.push_back(dir_.File("state.json"));
+    argv.push_back("--");
+    argv.push_back(QUILLARC_BIN);
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<EnvChange> fullEnv{{"QUILLARC_DEBUG", "", true}, {"QUILLARC_DEBUG_LEVEL", "", true},
+                                   {"XDG_STATE_HOME", dir_.path(), false}};
+    fullEnv.insert(fullEnv.end(), env.begin(), env.end());
+    return RunProgram(argv, stdinText, fullEnv, dir_.path());
+}
+
+}  // namespace testsupport

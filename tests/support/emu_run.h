@@ -1,0 +1,41 @@
+// Runs the real quillarc binary against the emulated controller through the
+// launcher, each run with its own state file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace testsupport {
+
+// A scratch directory removed when the object goes away.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+class EmulatedMachine {
+public:
+    // topologyJson empty: the built-in default topology.
+    explicit EmulatedMachine(const std::string& topologyJson = "");
+
+    ProgramResult Run(const std::vector<std::string>& args, const std::string& stdinText = "",
+                      const std::vector<EnvChange>& env = {}) const;
+    const ScratchDir& dir() const { return dir_; }
+
+private:
+    ScratchDir dir_;
+    std::string topologyPath_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& text);
+
+}  // namespace testsupport
