@@ -21,7 +21,6 @@ inline constexpr NamedValue kPhysDiskStates[] = {{"NOT_CONFIGURED", 0}, {"NOT_CO
 inline constexpr NamedValue kIocStates[] = {{"RESET", 0}, {"READY", 1}, {"OPERATIONAL", 2}, {"FAULT", 3}};
 inline constexpr NamedValue kProtocols[] = {{"SAS", 0}, {"SATA", 1}};
 inline constexpr NamedValue kMedia[] = {{"HDD", 0}, {"SSD", 1}};
-inline constexpr NamedValue kBootForms[] = {{"NONE", 0}, {"WWID", 5}, {"ENCLOSURE_SLOT", 6}};
 
 template <typename V>
 void VisitFields(V& v, PciIdentity& p) {
@@ -71,6 +70,7 @@ void VisitFields(V& v, Device& d) {
     v.Text("serial", d.serial);
     v.Text("unitSerial", d.unitSerial);
     v.Hex("wwn", d.wwn);
+    v.Text("designator", d.designator);
     v.Text("fruPartNumber", d.fruPartNumber);
     v.Text("ataModel", d.ataModel);
     v.Text("ataFirmware", d.ataFirmware);

@@ -68,7 +68,8 @@ struct Device {
     std::string revision;          // INQUIRY revision (4)
     std::string serial;            // serial as the drive reports it (INQUIRY bytes 36-55, VPD 0x80)
     std::string unitSerial;        // VPD 0x80 text when it differs from `serial` (blanks kept)
-    uint64_t wwn = 0;              // logical unit NAA designator
+    uint64_t wwn = 0;              // logical unit name (NAA 5, or EUI-64 below)
+    std::string designator = "NAA";  // logical unit designator: NAA, EUI64 or T10 (vendor text only)
     std::string fruPartNumber;     // OEM part number carried in INQUIRY
     std::string ataModel;          // SATA drives: IDENTIFY model (40)
     std::string ataFirmware;       // SATA drives: IDENTIFY firmware (8)
@@ -149,12 +150,6 @@ struct LogEntry {
     Bytes data;  // up to 32 bytes
 };
 
-struct BootDevice {
-    uint8_t form = 0;  // 0 none, 5 by WWID, 6 by enclosure and slot
-    uint64_t id = 0;   // WWID or enclosure logical identifier
-    uint16_t slot = 0;
-};
-
 // A rule that makes matching requests misbehave.
 struct FaultRule {
     int function = -1;  // -1 = any
@@ -200,7 +195,7 @@ struct Adapter {
     uint16_t faultCode = 0;
     bool irFirmware = true;
     uint32_t firmwareVersion = 0;
-    uint16_t productId = 0x2104;
+    uint16_t productId = 0;  // 0 = from the firmware kind
     uint16_t messageVersion = 0x0205;
     uint16_t requestCredit = 3072;
     uint16_t maxTargets = 1024;

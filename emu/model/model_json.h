@@ -17,6 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A JSON number, or a string holding one ("0x1F"), that must fit in [0, max].
+uint64_t JsonUnsigned(const nlohmann::json& value, const std::string& where, uint64_t max);
+
 // Builds the model a topology document describes: reads every element,
 // fills what the document leaves out (addresses, serials, settings pages)
 // and checks that the pieces fit together.

@@ -1,0 +1,70 @@
+// The emulated controller for in-process use: tests and benchmarks load a
+// topology, issue driver ioctls or raw requests, and inspect or reset the
+// state. The preload shim and the interposing test library sit on top.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "emu/firmware.h"
+#include "emu/model/model.h"
+
+namespace emu {
+
+class StateStore;
+
+class Emulator {
+public:
+    // The built-in default topology (docs/topology.md describes it).
+    static std::unique_ptr<Emulator> FromDefaultTopology();
+    // Throw TopologyError with one line naming what is wrong.
+    static std::unique_ptr<Emulator> FromTopologyText(const std::string& json);
+    static std::unique_ptr<Emulator> FromTopologyFile(const std::string& path);
+    // As the shim does: QUILLARC_EMU_TOPOLOGY (file; unset or empty = the
+    // default topology) and QUILLARC_EMU_STATE (state file; unset or empty =
+    // no persistence) and QUILLARC_EMU_TIME_SCALE.
+    static std::unique_ptr<Emulator> FromEnvironment();
+
+    ~Emulator();
+
+    // Keeps the state in `path` (shared with other processes); see StateStore.
+    void UseStateFile(const std::string& path);
+
+    // Driver face: one ioctl on a descriptor of `node`. Returns 0 or -errno.
+    bool ServesNode(const std::string& node) const;
+    int Ioctl(const std::string& node, unsigned long request, void* record);
+
+    // Firmware face: one request to the adapter at `index` in topology order.
+    Reply Issue(size_t index, const Request& request);
+
+    // Direct access; callers that change the model while a state file is
+    // attached call Commit() afterwards to save it.
+    Model& model() { return model_; }
+    const Model& topology() const { return topology_; }
+    void Commit();
+    // Back to the topology (and the state file removed).
+    void Reset();
+    std::string StateJson() const;
+    const std::string& digest() const { return digest_; }
+
+    // Scales the wait of requests the firmware never answers (1 = the
+    // command's own timeout, 0 = fail at once).
+    void SetTimeScale(double scale) { timeScale_ = scale; }
+
+    static const std::string& DefaultTopologyText();
+
+private:
+    explicit Emulator(Model topology);
+    template <typename F>
+    auto Locked(F step);
+
+    Model topology_;
+    Model model_;
+    std::string digest_;
+    std::unique_ptr<StateStore> store_;
+    double timeScale_ = 1.0;
+    mutable std::recursive_mutex mutex_;
+};
+
+}  // namespace emu

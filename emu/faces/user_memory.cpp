@@ -1,0 +1,40 @@
+#include "emu/faces/user_memory.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace emu {
+
+namespace {
+
+// process_vm_readv/writev on our own process is the copy_from_user and
+// copy_to_user of user space: the kernel checks every page.
+bool Transfer(uint64_t address, void* local, size_t length, bool toUser) {
+    if (length == 0) return true;
+    if (address == 0) return false;
+    struct iovec mine = {local, length};
+    struct iovec theirs = {reinterpret_cast<void*>(static_cast<uintptr_t>(address)), length};
+    ssize_t n = toUser ? process_vm_writev(getpid(), &mine, 1, &theirs, 1, 0)
+                       : process_vm_readv(getpid(), &mine, 1, &theirs, 1, 0);
+    return n == static_cast<ssize_t>(length);
+}
+
+}  // namespace
+
+bool CopyFromUser(uint64_t address, size_t length, Bytes& out) {
+    out.assign(length, 0);
+    return Transfer(address, out.data(), length, false);
+}
+
+bool CopyToUser(uint64_t address, const Bytes& data) {
+    Bytes copy = data;
+    return Transfer(address, copy.data(), copy.size(), true);
+}
+
+bool UserWritable(uint64_t address, size_t length) {
+    Bytes probe;
+    if (!CopyFromUser(address, length, probe)) return false;
+    return Transfer(address, probe.data(), length, true);
+}
+
+}  // namespace emu

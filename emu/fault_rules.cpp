@@ -1,0 +1,91 @@
+#include "emu/fault_rules.h"
+
+#include "emu/firmware_status.h"
+
+namespace emu {
+
+namespace {
+
+bool Matches(const FaultRule& f, const Request& r) {
+    uint8_t function = FunctionOf(r);
+    if (f.function >= 0 && f.function != function) return false;
+    const Bytes& m = r.frame;
+    switch (function) {
+    case 0x04:
+        if (f.action >= 0 && f.action != Get8(m, 0)) return false;
+        if (f.pageType >= 0 && f.pageType != (Get8(m, 23) & 0x0F)) return false;
+        if (f.pageNumber >= 0 && f.pageNumber != Get8(m, 22)) return false;
+        if (f.extPageType >= 0 && f.extPageType != Get8(m, 6)) return false;
+        if (f.pageAddress >= 0 && f.pageAddress != Get32(m, 24)) return false;
+        break;
+    case 0x00:
+    case 0x16:
+        if (f.handle >= 0 && f.handle != Get16(m, 0)) return false;
+        if (f.cdbOpcode >= 0 && f.cdbOpcode != Get8(m, 64)) return false;
+        break;
+    case 0x1C:
+        if (f.handle >= 0 && f.handle != Get16(m, 0)) return false;
+        if (f.cdbOpcode >= 0 && f.cdbOpcode != Get8(m, 30)) return false;  // ATA command in the FIS
+        break;
+    case 0x15:
+        if (f.action >= 0 && f.action != Get8(m, 0)) return false;
+        break;
+    case 0x18:
+        if (f.action >= 0 && f.action != Get8(m, 4)) return false;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply) {
+    for (FaultRule& f : adapter.faults) {
+        if (!Matches(f, request)) continue;
+        if (f.count && f.seen >= f.skip + f.count) continue;  // used up
+        ++f.seen;
+        reply.changed = true;
+        if (f.seen <= f.skip) continue;
+        if (f.errnoValue) {
+            reply.failErrno = f.errnoValue;
+            return true;
+        }
+        if (f.noReply) {
+            reply.noReply = true;
+            return true;
+        }
+        if (f.iocStatus) {
+            const FunctionEntry* entry = FindFunction(FunctionOf(request));
+            reply.frame = NewReply(request, entry ? entry->replyLength : 20);
+            if (FunctionOf(request) == 0x04) {
+                // Configuration replies echo the action and page header.
+                Put8(reply.frame, 0, Get8(request.frame, 0));
+                for (int i = 20; i < 24; ++i) Put8(reply.frame, i, Get8(request.frame, i));
+            }
+            SetStatus(reply.frame, static_cast<uint16_t>(f.iocStatus & 0x7FFF), f.iocLogInfo);
+            if (f.truncateReply >= 0) ApplyReplyTruncation(f.truncateReply, reply);
+            return true;
+        }
+        if (f.truncateReply >= 0) {
+            // The request is carried out as usual (without the rules, so
+            // this rule cannot match again) and only its reply is cut short.
+            std::vector<FaultRule> rules;
+            rules.swap(adapter.faults);
+            Reply normal = ProcessRequest(adapter, request);
+            rules.swap(adapter.faults);
+            ApplyReplyTruncation(f.truncateReply, normal);
+            normal.changed = true;
+            reply = std::move(normal);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ApplyReplyTruncation(int bytes, Reply& reply) {
+    if (bytes >= 0 && reply.frame.size() > static_cast<size_t>(bytes)) reply.frame.resize(static_cast<size_t>(bytes));
+}
+
+}  // namespace emu

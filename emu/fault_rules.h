@@ -1,0 +1,15 @@
+// Fault rules: topology entries that make matching requests fail.
+#pragma once
+
+#include "emu/firmware.h"
+
+namespace emu {
+
+// When a rule of the adapter matches the request, fills `reply` with the
+// rule's effect and returns true. A matching rule counts the match (state).
+bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply);
+
+// Applies a truncation rule after the request was processed.
+void ApplyReplyTruncation(int bytes, Reply& reply);
+
+}  // namespace emu

@@ -1,0 +1,56 @@
+// Firmware upload: pieces of a flash image at any offset.
+#include <algorithm>
+
+#include "emu/drive/option_rom.h"
+#include "emu/firmware_status.h"
+#include "emu/functions/handlers.h"
+
+namespace emu {
+
+namespace {
+constexpr uint8_t kImageBootBios = 0x02;
+constexpr size_t kActualSizeAt = 20;
+
+bool PreviousGeneration(const Adapter& a) {
+    uint16_t id = a.pci.deviceId;
+    return (id >= 0x0A10 && id <= 0x0A1C) || id == 0x0A1F || id == 0x0B70;
+}
+}  // namespace
+
+void HandleFirmwareUpload(Adapter& a, const Request& req, Reply& r) {
+    const Bytes& m = req.frame;
+    uint8_t imageType = Get8(m, 0);
+    Put8(r.frame, 0, imageType);
+    uint32_t offset, size;
+    if (PreviousGeneration(a)) {
+        // Older firmware takes offset and size in a transaction element.
+        if (m.size() < 36 || Get8(m, 22) != 12) {
+            SetStatus(r.frame, ioc_status::kInvalidField);
+            return;
+        }
+        offset = Get32(m, 28);
+        size = Get32(m, 32);
+    } else {
+        offset = Get32(m, 24);
+        size = Get32(m, 28);
+    }
+    if (imageType != kImageBootBios) {
+        SetStatus(r.frame, ioc_status::kInvalidField);
+        return;
+    }
+    if (!a.biosVersion) {
+        Put32(r.frame, kActualSizeAt, 0);  // no image in flash
+        return;
+    }
+    Bytes image = BuildOptionRom(a.biosVersion, a.biosImageSize, a.pci.vendorId, a.pci.deviceId);
+    Put32(r.frame, kActualSizeAt, static_cast<uint32_t>(image.size()));
+    if (size == 0) return;
+    if (offset >= image.size()) {
+        SetStatus(r.frame, ioc_status::kInvalidField);
+        return;
+    }
+    size_t n = std::min<size_t>({size, image.size() - offset, req.dataInCapacity});
+    r.dataIn.assign(image.begin() + offset, image.begin() + static_cast<long>(offset + n));
+}
+
+}  // namespace emu

@@ -1,0 +1,36 @@
+// RAID action requests: one handler per action, registered below. The RAID
+// engine adds its actions (create, delete, hot spares, offline/online,
+// activation, background functions) to this table.
+#include "emu/firmware_status.h"
+#include "emu/functions/handlers.h"
+#include "emu/functions/raid_actions.h"
+
+namespace emu {
+
+namespace {
+
+const RaidActionEntry kActions[] = {
+    {0x01, RaidActionIndicator},
+    {0x23, RaidActionCompatibilityCheck},
+};
+
+}  // namespace
+
+void HandleRaidAction(Adapter& a, const Request& req, Reply& r) {
+    uint8_t action = Get8(req.frame, 0);
+    Put8(r.frame, 0, action);
+    Put16(r.frame, 4, Get16(req.frame, 4));
+    Put8(r.frame, 6, Get8(req.frame, 6));
+    if (!a.irFirmware) {
+        SetStatus(r.frame, ioc_status::kInvalidFunction);
+        return;
+    }
+    for (const auto& entry : kActions)
+        if (entry.action == action) {
+            entry.handler(a, req, r);
+            return;
+        }
+    SetStatus(r.frame, ioc_status::kInvalidField);
+}
+
+}  // namespace emu

@@ -1,0 +1,307 @@
+// Serves the controller's control nodes inside an unmodified process: open,
+// ioctl, close and dup of the node paths go to the emulated driver; every
+// other call goes on to the C library. Used as the preload shim and, linked
+// into a test executable, in-process. Nothing here lets an exception out.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "emu/emu.h"
+#include "emu/interpose/interpose.h"
+#include "emu/model/topology_fill.h"
+
+namespace emu {
+
+namespace {
+
+struct Shared {
+    std::mutex mutex;
+    std::map<int, std::string> descriptors;  // emulated descriptor -> node
+    std::shared_ptr<Emulator> emulator;
+    bool triedEnvironment = false;
+};
+
+Shared& State() {
+    static Shared* shared = new Shared;  // never destroyed: calls may come during exit
+    return *shared;
+}
+
+template <typename F>
+F Next(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+std::shared_ptr<Emulator> CurrentEmulator() {
+    Shared& s = State();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (!s.emulator && !s.triedEnvironment) {
+        s.triedEnvironment = true;
+        try {
+            s.emulator = Emulator::FromEnvironment();
+        } catch (...) {
+            s.emulator.reset();
+        }
+    }
+    return s.emulator;
+}
+
+std::string NodeOfDescriptor(int fd) {
+    Shared& s = State();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    auto it = s.descriptors.find(fd);
+    return it == s.descriptors.end() ? std::string() : it->second;
+}
+
+void Register(int fd, const std::string& node) {
+    Shared& s = State();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.descriptors[fd] = node;
+}
+
+void Forget(int fd) {
+    Shared& s = State();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.descriptors.erase(fd);
+}
+
+// A control node is answered here whatever the machine has: the topology's
+// nodes get a descriptor of /dev/null as their handle, the others ENOENT.
+bool OpenControlNode(const char* path, int flags, int& result) {
+    if (!path || !IsControlNode(path)) return false;
+    try {
+        auto emulator = CurrentEmulator();
+        if (!emulator || !emulator->ServesNode(path)) {
+            errno = emulator ? ENOENT : EIO;
+            result = -1;
+            return true;
+        }
+        using OpenFn = int (*)(const char*, int, ...);
+        static OpenFn realOpen = Next<OpenFn>("open");
+        int fd = realOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC));
+        if (fd >= 0) Register(fd, path);
+        result = fd;
+    } catch (...) {
+        errno = ENOMEM;
+        result = -1;
+    }
+    return true;
+}
+
+mode_t ModeArgument(int flags, va_list& args) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+
+int AfterDup(int oldfd, int newfd) {
+    if (newfd < 0) return newfd;
+    std::string node = NodeOfDescriptor(oldfd);
+    if (!node.empty()) Register(newfd, node);
+    else Forget(newfd);
+    return newfd;
+}
+
+}  // namespace
+
+void InstallEmulator(std::shared_ptr<Emulator> emulator) {
+    Shared& s = State();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.emulator = std::move(emulator);
+    s.triedEnvironment = true;
+}
+
+std::shared_ptr<Emulator> InstalledEmulator() { return CurrentEmulator(); }
+
+}  // namespace emu
+
+using emu::Next;
+
+extern "C" {
+
+__attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = emu::ModeArgument(flags, args);
+    va_end(args);
+    int result;
+    if (emu::OpenControlNode(path, flags, result)) return result;
+    static auto real = Next<int (*)(const char*, int, ...)>("open");
+    return real(path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = emu::ModeArgument(flags, args);
+    va_end(args);
+    int result;
+    if (emu::OpenControlNode(path, flags, result)) return result;
+    static auto real = Next<int (*)(const char*, int, ...)>("open64");
+    return real(path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int openat(int dirfd, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = emu::ModeArgument(flags, args);
+    va_end(args);
+    int result;
+    if (emu::OpenControlNode(path, flags, result)) return result;
+    static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
+    return real(dirfd, path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int openat64(int dirfd, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = emu::ModeArgument(flags, args);
+    va_end(args);
+    int result;
+    if (emu::OpenControlNode(path, flags, result)) return result;
+    static auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
+    return real(dirfd, path, flags, mode);
+}
+
+// Fortified builds call these instead of open when the mode is known absent.
+__attribute__((visibility("default"))) int __open_2(const char* path, int flags) {
+    int result;
+    if (emu::OpenControlNode(path, flags, result)) return result;
+    static auto real = Next<int (*)(const char*, int)>("__open_2");
+    return real(path, flags);
+}
+
+__attribute__((visibility("default"))) int __open64_2(const char* path, int flags) {
+    int result;
+    if (emu::OpenControlNode(path, flags, result)) return result;
+    static auto real = Next<int (*)(const char*, int)>("__open64_2");
+    return real(path, flags);
+}
+
+__attribute__((visibility("default"))) int __openat_2(int dirfd, const char* path, int flags) {
+    int result;
+    if (emu::OpenControlNode(path, flags, result)) return result;
+    static auto real = Next<int (*)(int, const char*, int)>("__openat_2");
+    return real(dirfd, path, flags);
+}
+
+__attribute__((visibility("default"))) int __openat64_2(int dirfd, const char* path, int flags) {
+    int result;
+    if (emu::OpenControlNode(path, flags, result)) return result;
+    static auto real = Next<int (*)(int, const char*, int)>("__openat64_2");
+    return real(dirfd, path, flags);
+}
+
+__attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, ...) {
+    va_list args;
+    va_start(args, request);
+    void* arg = va_arg(args, void*);
+    va_end(args);
+    std::string node;
+    try {
+        node = emu::NodeOfDescriptor(fd);
+    } catch (...) {
+        errno = ENOMEM;
+        return -1;
+    }
+    if (node.empty()) {
+        static auto real = Next<int (*)(int, unsigned long, ...)>("ioctl");
+        return real(fd, request, arg);
+    }
+    int result;
+    try {
+        auto emulator = emu::CurrentEmulator();
+        result = emulator ? emulator->Ioctl(node, request, arg) : -EIO;
+    } catch (...) {
+        result = -EIO;
+    }
+    if (result < 0) {
+        errno = -result;
+        return -1;
+    }
+    return result;
+}
+
+__attribute__((visibility("default"))) int close(int fd) {
+    try {
+        emu::Forget(fd);
+    } catch (...) {
+    }
+    static auto real = Next<int (*)(int)>("close");
+    return real(fd);
+}
+
+__attribute__((visibility("default"))) int dup(int oldfd) {
+    static auto real = Next<int (*)(int)>("dup");
+    try {
+        return emu::AfterDup(oldfd, real(oldfd));
+    } catch (...) {
+        errno = ENOMEM;
+        return -1;
+    }
+}
+
+__attribute__((visibility("default"))) int dup2(int oldfd, int newfd) {
+    static auto real = Next<int (*)(int, int)>("dup2");
+    try {
+        return emu::AfterDup(oldfd, real(oldfd, newfd));
+    } catch (...) {
+        errno = ENOMEM;
+        return -1;
+    }
+}
+
+__attribute__((visibility("default"))) int dup3(int oldfd, int newfd, int flags) {
+    static auto real = Next<int (*)(int, int, int)>("dup3");
+    try {
+        return emu::AfterDup(oldfd, real(oldfd, newfd, flags));
+    } catch (...) {
+        errno = ENOMEM;
+        return -1;
+    }
+}
+
+namespace {
+
+// fcntl's third argument is an int or a pointer depending on the command;
+// both travel in the same register, so it is passed on as a pointer.
+int FcntlThrough(const char* name, int fd, int cmd, void* arg) {
+    using FcntlFn = int (*)(int, int, ...);
+    FcntlFn real = Next<FcntlFn>(name);
+    int result = real(fd, cmd, arg);
+    if (cmd == F_DUPFD || cmd == F_DUPFD_CLOEXEC) {
+        try {
+            return emu::AfterDup(fd, result);
+        } catch (...) {
+            errno = ENOMEM;
+            return -1;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+__attribute__((visibility("default"))) int fcntl(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* arg = va_arg(args, void*);
+    va_end(args);
+    return FcntlThrough("fcntl", fd, cmd, arg);
+}
+
+__attribute__((visibility("default"))) int fcntl64(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* arg = va_arg(args, void*);
+    va_end(args);
+    return FcntlThrough("fcntl64", fd, cmd, arg);
+}
+
+}  // extern "C"

@@ -1,0 +1,170 @@
+#include "emu/persist/state_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "emu/model/model_json.h"
+
+namespace emu {
+
+namespace {
+
+constexpr const char* kFormat = "quillarc-emu state 1";
+
+std::string ErrnoText(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+Model ParseState(const std::string& text, const std::string& path, const std::string& digest) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw TopologyError("state file " + path + " is corrupt (not valid JSON); run with --reset to start over");
+    }
+    if (!doc.is_object() || doc.value("format", "") != kFormat || !doc.contains("model"))
+        throw TopologyError("state file " + path + " is not an emulator state file; run with --reset to start over");
+    if (doc.value("topology", "") != digest)
+        throw TopologyError("state file " + path + " belongs to another topology; run with --reset to start over");
+    try {
+        return ModelFromJson(doc["model"]);
+    } catch (const TopologyError& e) {
+        throw TopologyError("state file " + path + " is corrupt (" + e.what() + "); run with --reset to start over");
+    }
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return !in.bad();
+}
+
+}  // namespace
+
+std::string TopologyDigest(const Model& topology) {
+    std::string text = ModelToJson(topology).dump();
+    uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+StateStore::StateStore(std::string path, std::string digest) : path_(std::move(path)), digest_(std::move(digest)) {}
+
+StateStore::~StateStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void StateStore::Lock() {
+    if (lockFd_ < 0) {
+        lockFd_ = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFd_ < 0) throw TopologyError(ErrnoText("cannot open lock file", path_ + ".lock"));
+    }
+    while (::flock(lockFd_, LOCK_EX) != 0)
+        if (errno != EINTR) throw TopologyError(ErrnoText("cannot lock", path_ + ".lock"));
+}
+
+void StateStore::Unlock() {
+    if (lockFd_ >= 0) ::flock(lockFd_, LOCK_UN);
+}
+
+void StateStore::Refresh(Model& model, const Model& topology) {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) != 0) {
+        if (errno != ENOENT) throw TopologyError(ErrnoText("cannot read state file", path_));
+        if (!loaded_ || size_ != -1) model = topology;
+        loaded_ = true;
+        size_ = -1;
+        return;
+    }
+    long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    if (loaded_ && st.st_dev == device_ && st.st_ino == inode_ && mtime == mtimeNs_ && st.st_size == size_) return;
+    std::string text;
+    if (!ReadFile(path_, text)) throw TopologyError(ErrnoText("cannot read state file", path_));
+    model = ParseState(text, path_, digest_);
+    loaded_ = true;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    mtimeNs_ = mtime;
+    size_ = st.st_size;
+}
+
+void StateStore::Save(const Model& model) {
+    nlohmann::json doc = {{"format", kFormat}, {"topology", digest_}, {"model", ModelToJson(model)}};
+    std::string text = doc.dump(1) + "\n";
+    std::string temp = path_ + ".tmp." + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw TopologyError(ErrnoText("cannot write state file", temp));
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int saved = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            errno = saved;
+            throw TopologyError(ErrnoText("cannot write state file", temp));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path_.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        throw TopologyError(ErrnoText("cannot write state file", path_));
+    }
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        mtimeNs_ = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+        size_ = st.st_size;
+    }
+}
+
+void StateStore::Transact(Model& model, const Model& topology, const std::function<bool(Model&)>& step) {
+    Lock();
+    try {
+        Refresh(model, topology);
+        if (step(model)) Save(model);
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void StateStore::Reset() {
+    Lock();
+    int result = ::unlink(path_.c_str());
+    int saved = errno;
+    Unlock();
+    loaded_ = false;
+    if (result != 0 && saved != ENOENT) {
+        errno = saved;
+        throw TopologyError(ErrnoText("cannot remove state file", path_));
+    }
+}
+
+void StateStore::Validate(const std::string& path, const std::string& digest) {
+    std::string text;
+    if (::access(path.c_str(), F_OK) != 0) return;  // no state yet
+    if (!ReadFile(path, text)) throw TopologyError(ErrnoText("cannot read state file", path));
+    ParseState(text, path, digest);
+}
+
+}  // namespace emu

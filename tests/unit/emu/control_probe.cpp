@@ -1,0 +1,124 @@
+// A small program that talks to the control node the way a driver client
+// does, to exercise the preload shim in a real process:
+//   control_probe open PATH           open and report the errno
+//   control_probe facts               IOC Facts of IOC 0 through a dup'ed descriptor
+//   control_probe slot SLOT COUNT     write COUNT different slot controls (state changes)
+//   control_probe bench N             N configuration page reads; prints microseconds per request
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "emu/wire.h"
+
+namespace {
+
+using emu::Bytes;
+using emu::Get16;
+using emu::Get32;
+using emu::Put16;
+using emu::Put32;
+using emu::Put64;
+
+constexpr unsigned long kCommand = 0xC0484C14UL;
+
+// Issues one command ioctl; returns the ioctl result and fills `reply`.
+int Issue(int fd, const Bytes& frame, Bytes& reply, Bytes* dataIn = nullptr) {
+    Bytes record(72 + frame.size(), 0);
+    reply.assign(64, 0);
+    Put32(record, 8, 72);
+    Put32(record, 12, 10);
+    Put64(record, 16, reinterpret_cast<uintptr_t>(reply.data()));
+    Put32(record, 48, static_cast<uint32_t>(reply.size()));
+    if (dataIn) {
+        Put64(record, 24, reinterpret_cast<uintptr_t>(dataIn->data()));
+        Put32(record, 52, static_cast<uint32_t>(dataIn->size()));
+    }
+    Put32(record, 64, static_cast<uint32_t>(frame.size() / 4));
+    std::memcpy(record.data() + 68, frame.data(), frame.size());
+    return ioctl(fd, kCommand, record.data());
+}
+
+Bytes ConfigFrame(uint8_t action, uint8_t type, uint8_t number, uint8_t length) {
+    Bytes f(28, 0);
+    f[0] = action;
+    f[3] = 0x04;
+    f[21] = length;
+    f[22] = number;
+    f[23] = type;
+    return f;
+}
+
+int Open() {
+    int fd = open("/dev/qvs3ctl", O_RDWR);
+    if (fd < 0) {
+        std::printf("open failed: %s\n", std::strerror(errno));
+        std::exit(3);
+    }
+    return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string what = argc > 1 ? argv[1] : "";
+    if (what == "open" && argc > 2) {
+        int fd = open(argv[2], O_RDWR);
+        std::printf("%s\n", fd >= 0 ? "opened" : std::strerror(errno));
+        return 0;
+    }
+    if (what == "facts") {
+        int fd = Open();
+        int copy = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+        close(fd);
+        Bytes facts(12, 0), reply;
+        facts[3] = 0x03;
+        int r = Issue(copy, facts, reply);
+        std::printf("ioctl %d firmware %08x\n", r, Get32(reply, 32));
+        close(copy);
+        Bytes again;
+        std::printf("after close %d\n", Issue(copy, facts, again) < 0 ? errno : 0);
+        return 0;
+    }
+    if (what == "slot" && argc > 3) {
+        int fd = Open();
+        int slot = std::atoi(argv[2]), count = std::atoi(argv[3]);
+        for (int i = 1; i <= count; ++i) {
+            Bytes sep(32, 0), reply;
+            sep[3] = 0x18;
+            sep[5] = 1;
+            Put32(sep, 12, static_cast<uint32_t>(i));
+            Put16(sep, 28, static_cast<uint16_t>(slot));
+            Put16(sep, 30, 2);
+            if (Issue(fd, sep, reply) != 0 || Get16(reply, 14) != 0) {
+                std::printf("write %d failed\n", i);
+                return 1;
+            }
+        }
+        std::printf("done\n");
+        return 0;
+    }
+    if (what == "bench" && argc > 2) {
+        int fd = Open();
+        long n = std::atol(argv[2]);
+        Bytes page(60, 0), reply;
+        auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < n; ++i) {
+            if (Issue(fd, ConfigFrame(1, 0x01, 6, 15), reply, &page) != 0 || Get16(reply, 14) != 0) {
+                std::printf("read failed\n");
+                return 1;
+            }
+        }
+        double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%.3f\n", us / static_cast<double>(n));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: control_probe open PATH | facts | slot SLOT COUNT | bench N\n");
+    return 2;
+}

@@ -1,0 +1,95 @@
+// The launcher and the preload shim in real processes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "emu/model/model_json.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testsupport::ProgramResult;
+using testsupport::RunProgram;
+
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillarc-emu-launch-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        state_ = dir_ + "/state.json";
+    }
+    ProgramResult Run(std::vector<std::string> args, const std::string& state = "") {
+        std::vector<std::string> argv = {QUILLARC_EMU_BIN, "--state", state.empty() ? state_ : state};
+        argv.insert(argv.end(), args.begin(), args.end());
+        // Never the user's own state directory, whatever a test forgets.
+        return RunProgram(argv, "", {{"XDG_STATE_HOME", dir_}});
+    }
+    std::string dir_, state_;
+};
+
+TEST_F(Launcher, ServesTheTopologysNodesAndNoOthers) {
+    ProgramResult served = Run({"--", EMU_PROBE_BIN, "open", "/dev/qvs3ctl"});
+    EXPECT_EQ(served.out, "opened\n");
+    for (const char* node : {"/dev/qvs2ctl", "/dev/qvs2ctl_wd", "/dev/kovrictl"}) {
+        ProgramResult absent = Run({"--", EMU_PROBE_BIN, "open", node});
+        EXPECT_EQ(absent.out, "No such file or directory\n") << node;
+    }
+    ProgramResult other = Run({"--", EMU_PROBE_BIN, "open", "/dev/null"});
+    EXPECT_EQ(other.out, "opened\n");
+}
+
+TEST_F(Launcher, DuplicatedDescriptorsWorkAndClosedOnesAreGone) {
+    ProgramResult r = Run({"--", EMU_PROBE_BIN, "facts"});
+    EXPECT_EQ(r.out, "ioctl 0 firmware 11000300\nafter close 9\n");  // EBADF
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST_F(Launcher, UnusableTopologyOrStateGivesOneErrorLineAndLeavesTheFileAlone) {
+    std::string topology = dir_ + "/bad-topology.json";
+    std::ofstream(topology) << "{\"adapters\": [{\"node\": \"/dev/qvs3ctl\", \"phys\": 0}]}";
+    ProgramResult badTopology = Run({"--topology", topology, "--", EMU_PROBE_BIN, "facts"});
+    EXPECT_NE(badTopology.exitStatus, 0);
+    EXPECT_EQ(badTopology.out, "");
+    EXPECT_EQ(std::count(badTopology.err.begin(), badTopology.err.end(), '\n'), 1) << badTopology.err;
+    EXPECT_NE(badTopology.err.find("phys"), std::string::npos);
+
+    std::ofstream(state_) << "{ truncated";
+    ProgramResult badState = Run({"--", EMU_PROBE_BIN, "facts"});
+    EXPECT_NE(badState.exitStatus, 0);
+    EXPECT_EQ(badState.out, "");
+    EXPECT_EQ(std::count(badState.err.begin(), badState.err.end(), '\n'), 1) << badState.err;
+    std::ifstream in(state_);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "{ truncated");
+
+    ProgramResult reset = Run({"--reset", "--", EMU_PROBE_BIN, "facts"});
+    EXPECT_EQ(reset.exitStatus, 0) << reset.err;
+}
+
+TEST_F(Launcher, TwoConcurrentRunsLoseNoChangeAndLeaveAValidFile) {
+    const int writes = 40;
+    ProgramResult a, b;
+    std::thread first([&] { a = Run({"--", EMU_PROBE_BIN, "slot", "5", std::to_string(writes)}); });
+    std::thread second([&] { b = Run({"--", EMU_PROBE_BIN, "slot", "6", std::to_string(writes)}); });
+    first.join();
+    second.join();
+    EXPECT_EQ(a.out, "done\n") << a.err;
+    EXPECT_EQ(b.out, "done\n") << b.err;
+    std::ifstream in(state_);
+    nlohmann::json doc = nlohmann::json::parse(in);
+    emu::Model m = emu::ModelFromJson(doc["model"]);
+    const auto& controls = m.adapters[0].enclosures[1].slotControl;
+    EXPECT_EQ(controls.at(5), static_cast<uint32_t>(writes));
+    EXPECT_EQ(controls.at(6), static_cast<uint32_t>(writes));
+}
+
+TEST_F(Launcher, DefaultStateLivesUnderXdgStateHome) {
+    ProgramResult r = RunProgram({QUILLARC_EMU_BIN, "--", EMU_PROBE_BIN, "slot", "3", "1"}, "",
+                                 {{"XDG_STATE_HOME", dir_}});
+    EXPECT_EQ(r.out, "done\n") << r.err;
+    ProgramResult list = RunProgram({"/bin/sh", "-c", "ls " + dir_ + "/quillarc-emu | grep -c '^default-.*json$'"});
+    EXPECT_EQ(list.out, "1\n");
+}
+
+}  // namespace

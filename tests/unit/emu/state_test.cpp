@@ -1,0 +1,136 @@
+// Topology and state files: what loads, what is refused, and what survives.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "emu/model/model_json.h"
+#include "emu/persist/state_store.h"
+#include "emu/wire.h"
+#include "tests/unit/emu/emu_test_util.h"
+
+namespace {
+
+using namespace emu;
+using namespace emutest;
+
+std::string TempDir() {
+    char pattern[] = "/tmp/quillarc-emu-test-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "/tmp";
+}
+
+TEST(Topology, ModelSurvivesAJsonRoundTrip) {
+    auto e = Emulator::FromDefaultTopology();
+    // Change a little of everything a run can change.
+    PageRead bios = ReadPage(*e, 0, 0x02, 2, 0, 0);
+    bios.page[56] = 0;
+    ASSERT_EQ(WritePage(*e, 0, bios.page, 2), 0);
+    e->model().adapters[0].enclosures[1].slotControl[4] = 0x20000;
+    e->model().adapters[0].faults.push_back(FaultRule{});
+    nlohmann::json once = ModelToJson(e->model());
+    Model back = ModelFromJson(once);
+    EXPECT_EQ(ModelToJson(back), once);
+    EXPECT_EQ(back.adapters[0].pages.at(PageId{2, 2, 0}).current[56], 0);
+    EXPECT_EQ(back.adapters[0].pages.at(PageId{2, 2, 0}).nvram[56], 6);
+}
+
+TEST(Topology, BadTopologiesAreRefusedWithOneLineNamingTheElement) {
+    struct Case {
+        const char* json;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"{", "not valid JSON"},
+        {R"({"adapters": []})", "non-empty"},
+        {R"({"adapters": [{"node": "/dev/sda"}]})", "adapters[0].node"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "devicez": []}]})", "unknown field \"devicez\""},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "devices": [{"handle": 9}]}]})", "needs a capacity"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "devices": [{"handle": 9, "blocks": 9, "enclosure": 4}]}]})",
+         "devices[0].enclosure"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "devices": [{"handle": 9, "blocks": 9}, {"handle": 9, "blocks": 9}]}]})",
+         "used twice"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "pci": {"bus": "0x1G"}}]})", "pci.bus"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "iocNumber": 300}]})", "out of range"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "volumes": [{"handle": 99, "members": [{"physDisk": 0}]}]}]})",
+         "no physical disk 0"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "irFirmware": false, "physDisks": [{"number": 0, "handle": 9}],
+              "devices": [{"handle": 9, "blocks": 9}]}]})", "need IR firmware"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "settings": {"bootDevice": {"volume": 5}}}]})", "bootDevice.volume"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "devices": [{"handle": 9, "blocks": 9, "protocol": "FC"}]}]})",
+         "unknown value \"FC\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            Emulator::FromTopologyText(c.json);
+            ADD_FAILURE() << "accepted: " << c.json;
+        } catch (const TopologyError& err) {
+            std::string what = err.what();
+            EXPECT_NE(what.find(c.mentions), std::string::npos) << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(StateFile, ChangesSurviveIntoTheNextRunAndResetForgetsThem) {
+    std::string dir = TempDir();
+    std::string path = dir + "/state.json";
+    {
+        auto e = Emulator::FromDefaultTopology();
+        e->UseStateFile(path);
+        PageRead log = ReadPage(*e, 0, 0x0F, 0, 0x14, 0);
+        Put16(log.page, 16, 1);
+        ASSERT_EQ(WritePage(*e, 0, log.page, 2), 0);
+    }
+    {
+        auto e = Emulator::FromDefaultTopology();
+        e->UseStateFile(path);
+        EXPECT_EQ(Get16(ReadPage(*e, 0, 0x0F, 0, 0x14, 0).page, 16), 1);
+        e->Reset();
+    }
+    auto e = Emulator::FromDefaultTopology();
+    e->UseStateFile(path);
+    EXPECT_EQ(Get16(ReadPage(*e, 0, 0x0F, 0, 0x14, 0).page, 16), 4);
+}
+
+TEST(StateFile, ASecondEmulatorSeesTheFirstOnesChangesAtItsNextRequest) {
+    std::string path = TempDir() + "/state.json";
+    auto a = Emulator::FromDefaultTopology();
+    auto b = Emulator::FromDefaultTopology();
+    a->UseStateFile(path);
+    b->UseStateFile(path);
+    PageRead bios = ReadPage(*a, 0, 0x02, 2, 0, 0);
+    bios.page[28] = 0;
+    ASSERT_EQ(WritePage(*a, 0, bios.page, 4), 0);
+    EXPECT_EQ(ReadPage(*b, 0, 0x02, 2, 0, 0).page[28], 0);
+}
+
+TEST(StateFile, UnusableStateFilesAreReportedNotReplaced) {
+    std::string dir = TempDir();
+    auto e = Emulator::FromDefaultTopology();
+    struct Case {
+        const char* content;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"{ not json", "corrupt"},
+        {R"({"format": "something else"})", "not an emulator state file"},
+        {R"({"format": "quillarc-emu state 1", "topology": "0000", "model": {}})", "another topology"},
+    };
+    for (const auto& c : cases) {
+        std::string path = dir + "/bad.json";
+        std::ofstream(path) << c.content;
+        try {
+            StateStore::Validate(path, e->digest());
+            ADD_FAILURE() << c.content;
+        } catch (const TopologyError& err) {
+            EXPECT_NE(std::string(err.what()).find(c.mentions), std::string::npos) << err.what();
+        }
+        EXPECT_THROW(e->UseStateFile(path), TopologyError);
+        std::ifstream in(path);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, c.content);
+    }
+}
+
+}  // namespace
