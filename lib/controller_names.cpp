@@ -19,7 +19,7 @@ const ControllerNameRow kRows[] = {
     {0x0A16, "Orvanta QV2204", F::Previous},          {0x0A17, "Orvanta QV2208", F::Previous},
     {0x0A18, "Orvanta QV2216", F::Previous},          {0x0A19, "Orvanta QV2304", F::Previous},
     {0x0A1A, "Orvanta QV2308", F::Previous},          {0x0A1B, "Orvanta QV2316", F::Previous},
-    {0x0A1C, "Orvanta QV2324", F::Previous},          {kDeviceIdCheckedChip, "Orvanta QV6202", F::Previous},
+    {0x0C48, "Orvanta QV3440", F::CurrentSecondSeries}, {kDeviceIdCheckedChip, "Orvanta QV6202", F::Previous},
     {0x0B70, "Orvanta QV-FA100", F::Flash},           {0x0E00, "Kovri KR3208", F::Oem},
     {0x0E01, "Kovri KR3216", F::Oem},                 {0x0E02, "Kovri KR3224", F::Oem},
     {0x0E03, "Kovri KR3408", F::Oem},                 {0x0E04, "Kovri KR3416", F::Oem},
