@@ -1,14 +1,31 @@
 #include "lib/context.h"
 
 #include "frontend/pal.h"
+#include "lib/objects.h"
 #include "lib/qvslib2.h"
+#include "lib/scan.h"
 
 LibraryContext* g_library = nullptr;
+
+namespace {
+
+void ReleaseContext(LibraryContext* context) {
+    AdapterObject* a = context->adapters;
+    while (a != nullptr) {
+        AdapterObject* next = a->next;
+        ReleaseModel(*a);
+        PalFree(a);
+        a = next;
+    }
+    PalFree(context);
+}
+
+}  // namespace
 
 QvsLib2Status QvsLib2Init() {
     auto* context = static_cast<LibraryContext*>(PalMalloc(sizeof(LibraryContext)));
     if (context == nullptr) return kQvsNoMemory;
-    if (g_library != nullptr) PalFree(g_library);
+    if (g_library != nullptr) ReleaseContext(g_library);
     context->keySerial = 1;
     g_library = context;
     return kQvsOk;

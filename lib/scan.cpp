@@ -270,14 +270,14 @@ void RemoveMembersFromDevices(AdapterObject& a, const HandleSet& members) {
     }
 }
 
+}  // namespace
+
 void ReleaseModel(AdapterObject& a) {
     ReleaseObjects(a.devices);
     for (VolumeObject* v = a.volumes; v != nullptr; v = v->next) ReleaseObjects(v->members);
     ReleaseObjects(a.volumes);
     ReleaseObjects(a.hotSpares);
 }
-
-}  // namespace
 
 QvsLib2Status ScanAdapter(AdapterObject& a) {
     const uint32_t flags = g_library->discoveryFlags;

@@ -5,3 +5,6 @@
 #include "lib/status.h"
 
 QvsLib2Status ScanAdapter(AdapterObject& adapter);
+
+// Releases the adapter's devices, volumes, members and hot spares.
+void ReleaseModel(AdapterObject& adapter);
