@@ -114,12 +114,15 @@ DriverOutcome Command(Model& model, const std::string& node, void* arg) {
     uint64_t sensePtr = Get64(h, li::kSensePtrAt);
 
     Request req;
-    if (!CopyFromUser(r.address + li::kFrameAt, frameBytes, req.frame)) return Fail(EFAULT);
-    if (!CopyFromUser(dataOutPtr, dataOutLength, req.dataOut)) return Fail(EFAULT);
-    // Every buffer the reply goes to is checked before the firmware sees the
-    // request, so a bad pointer never leaves a half-done change behind.
-    if (!UserWritable(dataInPtr, dataInLength) || !UserWritable(replyPtr, maxReply) ||
-        !UserWritable(sensePtr, maxSense))
+    // The frame, the data going out, and every buffer the answer goes to are
+    // read before the firmware sees the request, so an unreadable buffer is
+    // refused before it has any effect.
+    Bytes probeIn, probeReply, probeSense;
+    if (!CopyFromUser({{r.address + li::kFrameAt, frameBytes, &req.frame},
+                       {dataOutPtr, dataOutLength, &req.dataOut},
+                       {dataInPtr, dataInLength, &probeIn},
+                       {replyPtr, maxReply, &probeReply},
+                       {sensePtr, maxSense, &probeSense}}))
         return Fail(EFAULT);
     req.dataInCapacity = dataInLength;
     req.senseCapacity = maxSense;
@@ -139,9 +142,10 @@ DriverOutcome Command(Model& model, const std::string& node, void* arg) {
     }
     Bytes frame = reply.frame;
     if (frame.size() > maxReply) frame.resize(maxReply);
-    bool ok = CopyToUser(replyPtr, frame) && CopyToUser(dataInPtr, reply.dataIn);
-    if (ok && HasSense(reply.frame) && !reply.sense.empty()) ok = CopyToUser(sensePtr, reply.sense);
-    if (!ok) out.result = -EFAULT;
+    Bytes sense = HasSense(reply.frame) ? reply.sense : Bytes();
+    if (!CopyToUser({{replyPtr, frame.size(), &frame}, {dataInPtr, reply.dataIn.size(), &reply.dataIn},
+                     {sensePtr, sense.size(), &sense}}))
+        out.result = -EFAULT;
     return out;
 }
 

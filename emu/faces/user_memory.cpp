@@ -31,10 +31,32 @@ bool CopyToUser(uint64_t address, const Bytes& data) {
     return Transfer(address, copy.data(), copy.size(), true);
 }
 
-bool UserWritable(uint64_t address, size_t length) {
-    Bytes probe;
-    if (!CopyFromUser(address, length, probe)) return false;
-    return Transfer(address, probe.data(), length, true);
+namespace {
+
+bool TransferMany(std::initializer_list<UserSpan> spans, bool toUser) {
+    struct iovec mine[8], theirs[8];
+    int n = 0;
+    size_t total = 0;
+    for (const UserSpan& s : spans) {
+        if (!toUser) s.data->assign(s.length, 0);
+        size_t length = toUser ? s.data->size() : s.length;
+        if (length == 0) continue;
+        if (s.address == 0 || n == 8) return false;
+        mine[n] = {s.data->data(), length};
+        theirs[n] = {reinterpret_cast<void*>(static_cast<uintptr_t>(s.address)), length};
+        total += length;
+        ++n;
+    }
+    if (n == 0) return true;
+    ssize_t done = toUser ? process_vm_writev(getpid(), mine, n, theirs, n, 0)
+                          : process_vm_readv(getpid(), mine, n, theirs, n, 0);
+    return done == static_cast<ssize_t>(total);
 }
+
+}  // namespace
+
+bool CopyFromUser(std::initializer_list<UserSpan> spans) { return TransferMany(spans, false); }
+
+bool CopyToUser(std::initializer_list<UserSpan> spans) { return TransferMany(spans, true); }
 
 }  // namespace emu

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "emu/wire.h"
 
@@ -13,8 +14,14 @@ namespace emu {
 bool CopyFromUser(uint64_t address, size_t length, Bytes& out);
 // Writes `data` to `address`; false when any of it is not writable.
 bool CopyToUser(uint64_t address, const Bytes& data);
-// True when `length` bytes at `address` can be written (checked without
-// changing them), so that a request is refused before it has any effect.
-bool UserWritable(uint64_t address, size_t length);
+// Several areas in one call (each system call costs about a microsecond):
+// reads every area into its `data`, or writes every `data` to its area.
+struct UserSpan {
+    uint64_t address;
+    size_t length;
+    Bytes* data;
+};
+bool CopyFromUser(std::initializer_list<UserSpan> spans);
+bool CopyToUser(std::initializer_list<UserSpan> spans);
 
 }  // namespace emu
