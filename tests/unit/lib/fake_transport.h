@@ -33,7 +33,7 @@ inline QvsLib2Status Issue(const TransportAdapter&, QvsLib2Request& r) {
     }
     if (g_script.transportStatus != kQvsOk) return g_script.transportStatus;
     const size_t n = std::min<size_t>(g_script.reply.size(), r.replyCapacity);
-    std::memcpy(r.reply, g_script.reply.data(), n);
+    if (n > 0) std::memcpy(r.reply, g_script.reply.data(), n);
     return kQvsOk;
 }
 inline int Open(const char* path) { return std::strcmp(path, "/dev/qvs3ctl") == 0 ? 3 : -1; }
