@@ -1,0 +1,90 @@
+// STATUS through the real binary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/emu_run.h"
+
+namespace {
+
+using testsupport::EmulatedMachine;
+
+const std::string kBanner = testsupport::kBanner;
+const std::string kDone = "QUILLARC: Command STATUS Completed Successfully.\nQUILLARC: Utility Completed Successfully.\n";
+
+// Volumes given as JSON objects, each on two member disks of its own.
+std::string Machine(const std::vector<std::string>& volumes) {
+    std::string devices, disks, list;
+    for (size_t v = 0; v < volumes.size(); ++v) {
+        for (int m = 0; m < 2; ++m) {
+            const int n = static_cast<int>(v) * 2 + m;
+            devices += std::string(n ? "," : "") + "{\"handle\": " + std::to_string(20 + n) +
+                       ", \"enclosure\": 1, \"slot\": " + std::to_string(n) + ", \"phy\": " + std::to_string(n) +
+                       ", \"blocks\": 2097152}";
+            disks += std::string(n ? "," : "") + "{\"number\": " + std::to_string(n) + ", \"handle\": " +
+                     std::to_string(20 + n) + ", \"state\": \"OPTIMAL\"}";
+        }
+        std::string members = "[{\"physDisk\": " + std::to_string(v * 2) + ", \"map\": 1}, {\"physDisk\": " +
+                               std::to_string(v * 2 + 1) + ", \"map\": 2}]";
+        std::string volume = volumes[v];
+        volume.insert(volume.size() - 1, ", \"members\": " + members);
+        list += std::string(v ? "," : "") + volume;
+    }
+    // No PI on this adapter: manufacturing page 10 all zero.
+    return R"({"adapters": [{"iocNumber": 0, "node": "/dev/qvs3ctl", "irFirmware": true,
+               "pci": {"deviceId": "0x0C20", "bus": 3},
+               "pageImages": [{"type": 9, "number": 10, "current": "001a0a09)" + std::string(200, '0') + R"("}],
+               "enclosures": [{"handle": 1, "slots": 8, "firstSlot": 0}],
+               "devices": [)" + devices + "], \"physDisks\": [" + disks + "], \"volumes\": [" + list + "]}]}";
+}
+
+TEST(Status, ProgressOfARunningResync) {
+    EmulatedMachine machine(Machine({R"({"handle": 300, "type": "RAID1", "state": "DEGRADED", "statusFlags": "0x90001",
+        "wwid": "0x600A0C1000000300", "operation": {"kind": 1, "totalBlocks": 1000, "remainingBlocks": 250}})"}));
+    const auto r = machine.Run({"0", "status"});
+    EXPECT_EQ(r.out, kBanner +
+                         "Background command progress status for controller 0...\n"
+                         "IR Volume 1\n"
+                         "  Volume ID                               : 300\n"
+                         "  Current operation                       : Synchronize\n"
+                         "  Volume status                           : Enabled\n"
+                         "  Volume state                            : Degraded\n"
+                         "  Volume wwid                             : 600a0c1000000300\n"
+                         "  Physical disk I/Os                      : Not quiesced\n"
+                         "  Volume size (in sectors)                : 1000\n"
+                         "  Number of remaining sectors             : 250\n"
+                         "  Percentage complete                     : 75.00%\n" + kDone);
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+TEST(Status, BadIndicatorStopsThePrintingAndFails) {
+    EmulatedMachine machine(Machine({
+        R"({"handle": 300, "type": "RAID1", "state": "OPTIMAL", "statusFlags": "0x80001", "wwid": "0x600A0C1000000300"})",
+        R"({"handle": 301, "type": "RAID1", "state": "OPTIMAL", "statusFlags": "0x1", "wwid": "0x600A0C1000000301"})"}));
+    const auto r = machine.Run({"0", "status"});
+    EXPECT_EQ(r.out, kBanner +
+                         "Background command progress status for controller 0...\n"
+                         "IR Volume 1\n"
+                         "  Volume ID                               : 300\n"
+                         "  Current operation                       : Consistency Check\n"
+                         "  Volume status                           : Enabled\n"
+                         "  Volume state                            : Optimal\n"
+                         "  Volume wwid                             : 600a0c1000000300\n"
+                         "  Physical disk I/Os                      : Not quiesced\n"
+                         "QUILLARC: bad indicator data received from controller! total blocks = 0\n"
+                         "QUILLARC: Error executing command STATUS.\n");
+    EXPECT_EQ(r.exitStatus, 1);
+}
+
+TEST(Status, TooManyArguments) {
+    EmulatedMachine machine;
+    const auto r = machine.Run({"0", "status", "now"});
+    EXPECT_EQ(r.out, kBanner + "QUILLARC: too many command arguments!\n"
+                               "  quillarc <controller #> STATUS\n    where <controller #> is:\n"
+                               "      Number between 0 and 255\n"
+                               "QUILLARC: Error executing command STATUS.\n");
+    EXPECT_EQ(r.exitStatus, 1);
+}
+
+}  // namespace
