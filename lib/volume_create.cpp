@@ -210,12 +210,14 @@ QvsLib2Status CheckSasSataMix(Request& r) {
     }
     QvsLib2Status step = kQvsOk;
     DriveKind first = DriveKind::Sata;
+    bool firstSeen = false;
     for (uint32_t i = 0; i < r.n && step != kQvsErrorListFull; ++i) {
         DeviceObject* d = r.drives[i];
-        if (d == nullptr) continue;
+        if (d == nullptr) continue;  // already reported as not found
         const DriveKind kind = KindOfDevice(r.adapter, d->info.identity.devHandle);
-        if (i == 0) {
+        if (!firstSeen) {
             first = kind == DriveKind::Sas ? DriveKind::Sas : DriveKind::Sata;
+            firstSeen = true;
         } else if (kind == DriveKind::Neither) {
             Note(step, Append(r, createerr::kInvalidDrive,
                               InvalidDriveValue(createerr::kReasonUnknownProtocol, d->bus, d->target)));
