@@ -56,14 +56,7 @@ QvsLib2Status Upload(const AdapterObject& adapter, uint32_t offset, uint32_t len
         wire::Put32(request, upload::kPreviousOffset, offset);
         wire::Put32(request, upload::kPreviousLength, length);
     }
-    QvsLib2Request r{};
-    r.size = sizeof r;
-    r.adapterKey = adapter.id.key;
-    r.signature = kRequestSignature;
-    r.requestLength = requestSize;
-    r.requestFrame = request;
-    r.replyCapacity = kReplySize;
-    r.reply = replyFrame;
+    QvsLib2Request r = MakeRequest(adapter.id.key, request, requestSize, replyFrame, kReplySize);
     r.dataInLength = length;
     r.dataIn = length > 0 ? data : nullptr;
     r.timeoutSeconds = kTimeoutSeconds;

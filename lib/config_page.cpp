@@ -61,15 +61,7 @@ QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page
     PalMemCpy(request + frame::kHeader, page.header, sizeof page.header);
     wire::Put32(request, frame::kPageAddress, page.pageAddress);
 
-    QvsLib2Request r{};
-    r.size = sizeof r;
-    r.adapterKey = adapterKey;
-    r.signature = kRequestSignature;
-    r.requestLength = kRequestSize;
-    r.requestFrame = request;
-    r.replyCapacity = kReplySize;
-    r.reply = replyFrame;
-    r.frameLength = kRequestSize;
+    QvsLib2Request r = MakeRequest(adapterKey, request, kRequestSize, replyFrame, kReplySize, kRequestSize);
     if (action != kActionHeader && data != nullptr) {
         if (IsRead(action)) {
             r.dataIn = data;

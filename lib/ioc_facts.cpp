@@ -19,14 +19,7 @@ QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint3
     uint8_t request[kRequestSize] = {};
     uint8_t replyFrame[kIocFactsSize] = {};
     wire::Put8(request, reply::kFunction, kFunctionIocFacts);
-    QvsLib2Request r{};
-    r.size = sizeof r;
-    r.adapterKey = adapter->id.key;
-    r.signature = kRequestSignature;
-    r.requestLength = kRequestSize;
-    r.requestFrame = request;
-    r.replyCapacity = kIocFactsSize;
-    r.reply = replyFrame;
+    QvsLib2Request r = MakeRequest(adapter->id.key, request, kRequestSize, replyFrame, kIocFactsSize);
     result = QvsLib2IssueRequest(&r);
     if (result == kQvsOk && wire::Get16(replyFrame, reply::kIocStatus) != 0) result = kQvsFailed;
     if (status != nullptr) *status = r.status;

@@ -51,16 +51,8 @@ QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, ui
 
     auto* replyFrame = static_cast<uint8_t*>(PalMalloc(kReplySize));
     if (replyFrame == nullptr) return kQvsNoMemory;
-    QvsLib2Request r{};
-    r.size = sizeof r;
-    r.adapterKey = target.adapter->id.key;
-    r.signature = kRequestSignature;
-    r.requestLength = kRequestSize;
-    r.requestFrame = request;
-    r.replyCapacity = kReplySize;
-    r.reply = replyFrame;
+    QvsLib2Request r = MakeRequest(target.adapter->id.key, request, kRequestSize, replyFrame, kReplySize, kRequestSize);
     r.timeoutSeconds = raidaction::kTimeoutSeconds;
-    r.frameLength = kRequestSize;
     if (dataOut != nullptr && dataOutLength != nullptr && *dataOutLength != 0) {
         r.dataOut = dataOut;
         r.dataOutLength = *dataOutLength;

@@ -19,6 +19,20 @@ QvsLib2Status Deliver(QvsLib2Request& request) {
 
 }  // namespace
 
+QvsLib2Request MakeRequest(uint32_t adapterKey, void* frame, uint32_t frameLength, void* reply,
+                           uint32_t replyCapacity, uint32_t dataElementOffset) {
+    QvsLib2Request r{};
+    r.size = sizeof r;
+    r.adapterKey = adapterKey;
+    r.signature = kRequestSignature;
+    r.requestLength = frameLength;
+    r.requestFrame = frame;
+    r.replyCapacity = replyCapacity;
+    r.reply = reply;
+    r.frameLength = dataElementOffset;
+    return r;
+}
+
 QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request) {
     if (request == nullptr) return kQvsInvalidArgument;
     const QvsLib2Status status = Deliver(*request);

@@ -59,6 +59,11 @@ constexpr uint16_t kScsiDataOverrun = 0x0044;
 constexpr uint16_t kScsiDataUnderrun = 0x0045;
 }  // namespace iocstatus
 
+// A signed descriptor for one exchange of the library's own: the frame, its
+// reply buffer, and where in the frame a data element belongs (0: no data).
+QvsLib2Request MakeRequest(uint32_t adapterKey, void* frame, uint32_t frameLength, void* reply,
+                           uint32_t replyCapacity, uint32_t dataElementOffset = 0);
+
 struct QvsLib2LibraryVersion {
     uint32_t size;
     uint8_t version[3];

@@ -75,20 +75,12 @@ QvsLib2Status QvsLib2SataPassthrough(const uint32_t* /*adapterKey*/, SataPassthr
     wire::Put32(request, frame::kDataLength, length);
     PalMemCpy(request + frame::kCommandFis, rec->commandFis, sizeof rec->commandFis);
 
-    QvsLib2Request r{};
-    r.size = sizeof r;
-    r.adapterKey = adapter->id.key;
-    r.signature = kRequestSignature;
-    r.requestLength = kFrameSize;
-    r.requestFrame = request;
-    r.replyCapacity = kFrameSize;
-    r.reply = replyFrame;
+    QvsLib2Request r = MakeRequest(adapter->id.key, request, kFrameSize, replyFrame, kFrameSize, kFrameSize);
     r.dataOutLength = rec->dataOut != nullptr ? rec->dataOutLength : 0;
     r.dataOut = rec->dataOut;
     r.dataInLength = rec->dataIn != nullptr ? rec->dataInLength : 0;
     r.dataIn = rec->dataIn;
     r.timeoutSeconds = rec->timeoutSeconds;
-    r.frameLength = kFrameSize;
     status = QvsLib2IssueRequest(&r);
     rec->status = r.status;
     if (status != kQvsOk) return status;

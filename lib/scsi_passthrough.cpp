@@ -61,17 +61,9 @@ QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
     // Sense from an earlier attempt must not decide about this one.
     PalMemSet(rec.sense, 0, sizeof rec.sense);
 
-    QvsLib2Request r{};
-    r.size = sizeof r;
-    r.adapterKey = t.adapter->id.key;
-    r.signature = kRequestSignature;
-    r.requestLength = kRequestSize;
-    r.requestFrame = request;
-    r.replyCapacity = kReplySize;
-    r.reply = replyFrame;
+    QvsLib2Request r = MakeRequest(t.adapter->id.key, request, kRequestSize, replyFrame, kReplySize, kRequestSize);
     r.senseLength = kSenseSize;
     r.sense = rec.sense;
-    r.frameLength = kRequestSize;
     if (rec.dataLength != 0) {
         if (dataOut) {
             r.dataOut = rec.data;

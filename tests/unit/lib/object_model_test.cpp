@@ -64,7 +64,9 @@ TEST_F(ObjectModelTest, MembersAreHiddenFromTheDevicesAndTheHealthyVolumeIsOne) 
             ++volumesSeen;
             EXPECT_EQ(d.peripheralType, kPeripheralRaidVolume);
             EXPECT_EQ(id.devHandle, 286);
-            EXPECT_EQ(id.sasAddress, Volume(1).wwid);
+            // Packed 64-bit fields are copied out before gtest takes references.
+            const uint64_t address = id.sasAddress, wwid = Volume(1).wwid;
+            EXPECT_EQ(address, wwid);
         }
     }
     EXPECT_EQ(volumesSeen, 1);
@@ -119,7 +121,8 @@ TEST_F(ObjectModelTest, IdentityOfTheDrivesFollowsTheirAnswers) {
         const DeviceIdentity& id = d.identity;
         if (id.slot == 13) {  // beyond 2 TiB: the 16-byte READ CAPACITY
             sawLarge = true;
-            EXPECT_EQ(id.lastLba, 27344764927ull);
+            const uint64_t lastLba = id.lastLba;
+            EXPECT_EQ(lastLba, 27344764927ull);
             EXPECT_EQ(id.blockLength, 512u);
             EXPECT_EQ(id.inquiry[0] & 0x1F, 0x14);
         }
