@@ -133,7 +133,20 @@ TEST_F(PagesTest, UnsupportedCommandIsTriedThreeTimes) {
     EXPECT_EQ(SenseKey(rec.sense), 5);  // illegal request
 }
 
+// Keeps the IOCStatus of the last reply.
+uint16_t g_lastReplyStatus = 0;
+const QvsLib2Transport* g_below = nullptr;
+QvsLib2Status KeepReplyStatus(const TransportAdapter& a, QvsLib2Request& r) {
+    const QvsLib2Status s = g_below->issueRequest(a, r);
+    g_lastReplyStatus = wire::Get16(r.reply, 14);
+    return s;
+}
+
 TEST_F(PagesTest, ShortInquiryAnswerIsAccepted) {
+    g_below = g_transport;
+    QvsLib2Transport keeping = *g_transport;
+    keeping.issueRequest = KeepReplyStatus;
+    g_transport = &keeping;
     DeviceInfo device{};
     uint32_t size = sizeof device;
     ASSERT_EQ(QvsLib2GetDeviceInfo(&Adapter(0)->id.key, 1, nullptr, &device, &size), kQvsOk);
@@ -146,6 +159,8 @@ TEST_F(PagesTest, ShortInquiryAnswerIsAccepted) {
     rec.dataLength = sizeof data;
     rec.data = data;
     EXPECT_EQ(QvsLib2ScsiPassthrough(&device.deviceKey, &rec), kQvsOk);
+    g_transport = g_below;
+    EXPECT_EQ(g_lastReplyStatus & 0x7FFF, 0x0045);  // fewer bytes than asked for
     EXPECT_NE(data[4], 0);  // additional length: a real answer came back
 }
 
