@@ -13,6 +13,7 @@
 #include "lib/volume_info.h"
 #include "lib/ioc_facts.h"
 #include "lib/request.h"
+#include "lib/services.h"
 #include "lib/status.h"
 
 // Creates the library's one context, replacing any earlier one.

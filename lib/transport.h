@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "lib/request.h"
+#include "lib/services.h"
 #include "lib/status.h"
 
 // What the library tells the transport about the adapter that carries a
@@ -46,6 +47,13 @@ struct QvsLib2Transport {
     // Maps a device handle to bus/target (bus and target kMapUnknown) or
     // bus/target to a handle (handle kMapUnknownHandle); exactly one way.
     QvsLib2Status (*mapHandle)(const TransportAdapter& adapter, uint32_t* bus, uint32_t* target, uint16_t* handle);
+    // The driver's event log. A transport without a driver leaves these
+    // null and the library answers 23.
+    QvsLib2Status (*queryEvents)(const TransportAdapter& adapter, EventQuery* out) = nullptr;
+    QvsLib2Status (*enableEvents)(const TransportAdapter& adapter, const uint32_t* types) = nullptr;
+    // Copies at most capacity events, oldest first; *count says how many.
+    QvsLib2Status (*readEvents)(const TransportAdapter& adapter, EventRecord* events, uint32_t capacity,
+                                uint32_t* count) = nullptr;
 };
 
 extern const QvsLib2Transport* g_transport;

@@ -1,6 +1,7 @@
 // The library's transport over the SAS driver's control device: one open,
 // one ioctl and one close per controller message.
 #include <errno.h>
+#include <stddef.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -98,7 +99,52 @@ QvsLib2Status MapHandle(const TransportAdapter& adapter, uint32_t* bus, uint32_t
     return kQvsOk;
 }
 
-const QvsLib2Transport kControlDeviceTransport = {IssueRequest, OpenNode, QueryAdapter, CloseNode, MapHandle};
+QvsLib2Status QueryEvents(const TransportAdapter& adapter, EventQuery* out) {
+    ctl::EventQueryRecord record{};
+    record.header.iocNumber = adapter.iocNumber;
+    record.header.maxDataSize = sizeof record;
+    const QvsLib2Status status = IoctlOnNode(adapter.node, ctl::kEventQueryRequest, &record);
+    if (status != kQvsOk) return status;
+    out->logCapacity = record.logCapacity;
+    out->entriesHeld = record.entriesHeld;
+    PalMemCpy(out->types, record.types, sizeof out->types);
+    return kQvsOk;
+}
+
+QvsLib2Status EnableEvents(const TransportAdapter& adapter, const uint32_t* types) {
+    ctl::EventEnableRecord record{};
+    record.header.iocNumber = adapter.iocNumber;
+    record.header.maxDataSize = sizeof record;
+    PalMemCpy(record.types, types, sizeof record.types);
+    return IoctlOnNode(adapter.node, ctl::kEventEnableRequest, &record);
+}
+
+// The driver fills the report from its oldest event on and never gives an
+// event context 0, so the first slot left at 0 ends the list.
+QvsLib2Status ReadEvents(const TransportAdapter& adapter, EventRecord* events, uint32_t capacity, uint32_t* count) {
+    *count = 0;
+    if (capacity == 0) return kQvsOk;
+    const size_t size = offsetof(ctl::EventReportRecord, events) + capacity * sizeof(ctl::DriverEvent);
+    auto* record = static_cast<ctl::EventReportRecord*>(PalMalloc(size));
+    if (record == nullptr) return kQvsNoMemory;
+    record->header.iocNumber = adapter.iocNumber;
+    record->header.maxDataSize = static_cast<uint32_t>(size);
+    const QvsLib2Status status = IoctlOnNode(adapter.node, ctl::kEventReportRequest, record);
+    if (status == kQvsOk) {
+        const ctl::DriverEvent* slots = record->events;  // the record runs past its declared one slot
+        for (uint32_t i = 0; i < capacity && slots[i].context != 0; ++i) {
+            events[i].event = slots[i].event;
+            events[i].context = slots[i].context;
+            PalMemCpy(events[i].data, slots[i].data, sizeof events[i].data);
+            ++*count;
+        }
+    }
+    PalFree(record);
+    return status;
+}
+
+const QvsLib2Transport kControlDeviceTransport = {IssueRequest, OpenNode,    QueryAdapter, CloseNode,
+                                                  MapHandle,    QueryEvents, EnableEvents, ReadEvents};
 
 }  // namespace
 

@@ -60,7 +60,39 @@ struct MappingRecord {
     uint16_t reserved;
 };
 
+constexpr uint32_t kEventTypeWords = 4;
+constexpr uint32_t kDriverEventDataWords = 48;
+
+// The driver's event log: how big it is and which events it records.
+struct EventQueryRecord {
+    Header header;
+    uint16_t logCapacity;
+    uint16_t entriesHeld;
+    uint32_t types[kEventTypeWords];
+};
+
+struct EventEnableRecord {
+    Header header;
+    uint32_t types[kEventTypeWords];
+};
+
+struct DriverEvent {
+    uint32_t event;
+    uint32_t context;
+    uint32_t data[kDriverEventDataWords];
+};
+
+// The report carries as many events as the header's maximum data size has
+// room for; the request number is that of a record with one.
+struct EventReportRecord {
+    Header header;
+    DriverEvent events[1];
+};
+
 static_assert(sizeof(AdapterInfoRecord) == 92, "adapter information record");
+static_assert(sizeof(EventQueryRecord) == 32 && offsetof(EventQueryRecord, types) == 16, "event query record");
+static_assert(sizeof(EventEnableRecord) == 28, "event enable record");
+static_assert(sizeof(DriverEvent) == 200 && offsetof(EventReportRecord, events) == 12, "event report record");
 static_assert(offsetof(AdapterInfoRecord, driverVersion) == 48 && offsetof(AdapterInfoRecord, scsiId) == 81 &&
                   offsetof(AdapterInfoRecord, pciLocation) == 84,
               "adapter information fields");
@@ -76,11 +108,17 @@ static_assert(sizeof(CommandRecord) == 72 && offsetof(CommandRecord, replyBuffer
 constexpr uint32_t kAdapterInfoRequest = IoctlReadWrite(17, sizeof(AdapterInfoRecord));
 constexpr uint32_t kCommandRequest = IoctlReadWrite(20, sizeof(CommandRecord));
 constexpr uint32_t kMappingRequest = IoctlReadWrite(31, sizeof(MappingRecord));
+constexpr uint32_t kEventQueryRequest = IoctlReadWrite(21, sizeof(EventQueryRecord));
+constexpr uint32_t kEventEnableRequest = IoctlReadWrite(22, sizeof(EventEnableRecord));
+constexpr uint32_t kEventReportRequest = IoctlReadWrite(23, sizeof(EventReportRecord));
 
 #if __SIZEOF_POINTER__ == 4
 static_assert(kAdapterInfoRequest == 0xC05C4C11, "adapter information request number");
 static_assert(kCommandRequest == 0xC0384C14, "command request number");
 static_assert(kMappingRequest == 0xC0184C1F, "mapping request number");
+static_assert(kEventQueryRequest == 0xC0204C15, "event query request number");
+static_assert(kEventEnableRequest == 0xC01C4C16, "event enable request number");
+static_assert(kEventReportRequest == 0xC0D44C17, "event report request number");
 #else
 static_assert(kCommandRequest == 0xC0484C14, "command request number, 64-bit");
 #endif

@@ -1,0 +1,39 @@
+// Firmware download: one piece of an image written to the controller's flash.
+#include "lib/objects.h"
+#include "lib/service_frames.h"
+#include "lib/service_request.h"
+#include "lib/services.h"
+#include "lib/wire.h"
+
+namespace dl = svc::download;
+
+QvsLib2Status QvsLib2DownloadFirmware(const uint32_t* adapterKey, uint8_t imageType, uint32_t offset,
+                                      const void* data, uint32_t length, uint32_t lastSegment,
+                                      QvsLib2LastStatus* status) {
+    AdapterObject* adapter = nullptr;
+    const QvsLib2Status found = FindAdapter(adapterKey, &adapter);
+    if (found != kQvsOk) return found;
+    if (length != 0 && data == nullptr) return kQvsInvalidArgument;
+
+    uint8_t request[dl::kPreviousSize] = {};
+    uint8_t replyFrame[dl::kReplySize] = {};
+    wire::Put8(request, dl::kImageType, imageType);
+    wire::Put8(request, svc::kFunctionAt, dl::kFunction);
+    if (lastSegment) wire::Put8(request, svc::kMessageFlagsAt, dl::kFlagLastSegment);
+    uint32_t requestSize = dl::kCurrentSize;
+    if (adapter->currentGeneration) {
+        wire::Put32(request, dl::kCurrentOffset, offset);
+        wire::Put32(request, dl::kCurrentLength, length);
+    } else {
+        requestSize = dl::kPreviousSize;
+        wire::Put8(request, dl::kPreviousDetailsLength, dl::kDetailsLength);
+        wire::Put32(request, dl::kPreviousOffset, offset);
+        wire::Put32(request, dl::kPreviousLength, length);
+    }
+    QvsLib2Request r = MakeRequest(adapter->id.key, request, requestSize, replyFrame, dl::kReplySize, requestSize);
+    // The transport only reads the data going out.
+    r.dataOut = length != 0 ? const_cast<void*>(data) : nullptr;
+    r.dataOutLength = length;
+    r.timeoutSeconds = dl::kTimeoutSeconds;
+    return IssueServiceRequest(r, status);
+}
