@@ -1,8 +1,11 @@
 #include "emu/faces/linux_driver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
+#include "emu/faces/driver_events.h"
 #include "emu/faces/linux_ioctl.h"
 #include "emu/faces/user_memory.h"
 #include "emu/firmware.h"
@@ -149,6 +152,50 @@ DriverOutcome Command(Model& model, const std::string& node, void* arg) {
     return out;
 }
 
+DriverOutcome EventQuery(Model& model, const std::string& node, void* arg) {
+    Record r;
+    if (int err = ReadRecord(arg, li::kEventQuerySize, r)) return Fail(err);
+    Adapter* a = AdapterOf(model, node, r.bytes);
+    if (!a) return Fail(ENODEV);
+    Put16(r.bytes, li::kEventCapacityAt, static_cast<uint16_t>(kDriverEventCapacity));
+    Put16(r.bytes, li::kEventEntriesHeldAt, static_cast<uint16_t>(DriverEvents(*a).size()));
+    for (size_t w = 0; w < li::kEventTypeWords; ++w) Put32(r.bytes, li::kEventQueryTypesAt + 4 * w, a->driverEventTypes[w]);
+    if (!CopyToUser(r.address, r.bytes)) return Fail(EFAULT);
+    return {};
+}
+
+DriverOutcome EventEnable(Model& model, const std::string& node, void* arg) {
+    Record r;
+    if (int err = ReadRecord(arg, li::kEventEnableSize, r)) return Fail(err);
+    Adapter* a = AdapterOf(model, node, r.bytes);
+    if (!a) return Fail(ENODEV);
+    for (size_t w = 0; w < li::kEventTypeWords; ++w) a->driverEventTypes[w] = Get32(r.bytes, li::kEventEnableTypesAt + 4 * w);
+    return {};
+}
+
+// Fills as many events as the caller's record has room for, oldest first,
+// and leaves the rest of the record as it was.
+DriverOutcome EventReport(Model& model, const std::string& node, void* arg) {
+    Record r;
+    if (int err = ReadRecord(arg, li::kEventReportSize, r)) return Fail(err);
+    Adapter* a = AdapterOf(model, node, r.bytes);
+    if (!a) return Fail(ENODEV);
+    const size_t room = (Get32(r.bytes, li::kMaxDataSizeAt) - li::kEventReportFirstAt) / li::kEventEntrySize;
+    const std::vector<DriverEvent> events = DriverEvents(*a);
+    const size_t n = std::min(room, events.size());
+    Bytes out(r.bytes.begin(), r.bytes.begin() + li::kEventReportFirstAt);
+    out.resize(li::kEventReportFirstAt + n * li::kEventEntrySize, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t at = li::kEventReportFirstAt + i * li::kEventEntrySize;
+        Put32(out, at + li::kEventCodeAt, events[i].code);
+        Put32(out, at + li::kEventContextAt, events[i].context);
+        for (size_t k = 0; k < events[i].data.size() && k < li::kEventDataSize; ++k)
+            Put8(out, at + li::kEventDataAt + k, events[i].data[k]);
+    }
+    if (!CopyToUser(r.address, out)) return Fail(EFAULT);
+    return {};
+}
+
 }  // namespace
 
 bool HostAddressOfHandle(const Adapter& a, uint16_t handle, uint32_t& bus, uint32_t& target) {
@@ -203,6 +250,12 @@ DriverOutcome DriverIoctl(Model& model, const std::string& node, unsigned long r
         return Command(model, node, record);
     case li::kMapping:
         return Mapping(model, node, record);
+    case li::kEventQuery:
+        return EventQuery(model, node, record);
+    case li::kEventEnable:
+        return EventEnable(model, node, record);
+    case li::kEventReport:
+        return EventReport(model, node, record);
     default:
         return Fail(ENOTTY);
     }

@@ -58,12 +58,39 @@ constexpr size_t kTargetAt = 12;
 constexpr size_t kBusAt = 16;
 constexpr size_t kHandleAt = 20;
 
+// Event log: query (capacity, entries held, filter), enable (filter), report
+// (as many 200-byte events as the header's maximum data size has room for).
+// No pointers: the numbers are the same for 32- and 64-bit processes.
+constexpr unsigned kEventQueryNr = 21;
+constexpr size_t kEventQuerySize = 32;
+constexpr size_t kEventCapacityAt = 12;     // u16
+constexpr size_t kEventEntriesHeldAt = 14;  // u16
+constexpr size_t kEventQueryTypesAt = 16;   // 4 x u32
+constexpr unsigned kEventEnableNr = 22;
+constexpr size_t kEventEnableSize = 28;
+constexpr size_t kEventEnableTypesAt = 12;  // 4 x u32
+constexpr size_t kEventTypeWords = 4;
+constexpr unsigned kEventReportNr = 23;
+constexpr size_t kEventReportFirstAt = 12;
+constexpr size_t kEventEntrySize = 200;
+constexpr size_t kEventCodeAt = 0;     // u32, within an event
+constexpr size_t kEventContextAt = 4;  // u32
+constexpr size_t kEventDataAt = 8;
+constexpr size_t kEventDataSize = 192;
+constexpr size_t kEventReportSize = kEventReportFirstAt + kEventEntrySize;
+
 constexpr unsigned long kAdapterInfo = ReadWriteRequest(kAdapterInfoNr, kAdapterInfoSize);
 constexpr unsigned long kCommand = ReadWriteRequest(kCommandNr, kCommandSize);
 constexpr unsigned long kMapping = ReadWriteRequest(kMappingNr, kMappingSize);
 static_assert(kAdapterInfo == 0xC05C4C11UL, "adapter information request number");
 static_assert(kCommand == 0xC0484C14UL, "command request number");
 static_assert(kMapping == 0xC0184C1FUL, "mapping request number");
+constexpr unsigned long kEventQuery = ReadWriteRequest(kEventQueryNr, kEventQuerySize);
+constexpr unsigned long kEventEnable = ReadWriteRequest(kEventEnableNr, kEventEnableSize);
+constexpr unsigned long kEventReport = ReadWriteRequest(kEventReportNr, kEventReportSize);
+static_assert(kEventQuery == 0xC0204C15UL, "event query request number");
+static_assert(kEventEnable == 0xC01C4C16UL, "event enable request number");
+static_assert(kEventReport == 0xC0D44C17UL, "event report request number");
 
 // Largest request frame the IOC accepts, and largest data buffer the driver
 // will stage for one command.

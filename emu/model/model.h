@@ -224,6 +224,9 @@ struct Adapter {
     std::map<PageId, StoredPage> pages;
     std::vector<FaultRule> faults;
     uint32_t uptimeSeconds = 0;
+    // Not saved: the driver's event filter (event enable ioctl); bit n of
+    // word n/32 lets event n through.
+    uint32_t driverEventTypes[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 };
 
 struct Model {

@@ -1,0 +1,15 @@
+// Handlers of the adapter services the program itself does not use; the
+// frame layouts are the library's (lib/service_frames.h).
+#pragma once
+
+#include "emu/firmware.h"
+
+namespace emu {
+
+void HandleTaskManagement(Adapter&, const Request&, Reply&);
+void HandleFirmwareDownload(Adapter&, const Request&, Reply&);
+void HandleToolbox(Adapter&, const Request&, Reply&);
+void HandleSmpPassthrough(Adapter&, const Request&, Reply&);
+void HandleSasIoUnitControl(Adapter&, const Request&, Reply&);
+
+}  // namespace emu
