@@ -49,6 +49,7 @@ std::unique_ptr<Emulator> Emulator::FromEnvironment() {
     auto emulator = (topology && *topology) ? FromTopologyFile(topology) : FromDefaultTopology();
     if (state && *state) emulator->UseStateFile(state);
     if (scale && *scale) emulator->SetTimeScale(std::strtod(scale, nullptr));
+    emulator->fixedClockMs_ = ClockSetting(std::getenv("QUILLARC_EMU_CLOCK"));
     return emulator;
 }
 
@@ -58,13 +59,37 @@ void Emulator::UseStateFile(const std::string& path) {
     store_->Transact(model_, topology_, [](Model&) { return false; });
 }
 
+int64_t Emulator::ClockSetting(const char* text) {
+    if (!text || !*text || std::string(text) == "wall") return -1;
+    char* end = nullptr;
+    double seconds = std::strtod(text, &end);
+    if (*end != '\0' || !(seconds >= 0) || seconds > 4e9)
+        throw TopologyError(std::string("QUILLARC_EMU_CLOCK: \"") + text + "\" is neither \"wall\" nor seconds since reset");
+    return static_cast<int64_t>(seconds * 1000);
+}
+
+void Emulator::FixClock(double secondsSinceReset) {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    fixedClockMs_ = static_cast<int64_t>(secondsSinceReset * 1000);
+}
+
+void Emulator::UseWallClock() {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    fixedClockMs_ = -1;
+}
+
 template <typename F>
 auto Emulator::Locked(F step) {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
-    if (!store_) return step(model_);
+    // The clock is this process's; the model may just have been re-read.
+    auto timed = [&](Model& m) {
+        for (auto& a : m.adapters) a.fixedClockMs = fixedClockMs_;
+        return step(m);
+    };
+    if (!store_) return timed(model_);
     decltype(step(model_)) result{};
     store_->Transact(model_, topology_, [&](Model& m) {
-        result = step(m);
+        result = timed(m);
         return result.changed;
     });
     return result;

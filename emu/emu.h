@@ -23,7 +23,7 @@ public:
     static std::unique_ptr<Emulator> FromTopologyFile(const std::string& path);
     // As the shim does: QUILLARC_EMU_TOPOLOGY (file; unset or empty = the
     // default topology) and QUILLARC_EMU_STATE (state file; unset or empty =
-    // no persistence) and QUILLARC_EMU_TIME_SCALE.
+    // no persistence), QUILLARC_EMU_TIME_SCALE and QUILLARC_EMU_CLOCK.
     static std::unique_ptr<Emulator> FromEnvironment();
 
     ~Emulator();
@@ -52,6 +52,15 @@ public:
     // command's own timeout, 0 = fail at once).
     void SetTimeScale(double scale) { timeScale_ = scale; }
 
+    // The adapters' clock (seconds since their reset) for event time stamps
+    // and background operations: the wall clock by default, or held at a
+    // fixed reading, which only this call moves (deterministic runs).
+    void FixClock(double secondsSinceReset);
+    void UseWallClock();
+    // QUILLARC_EMU_CLOCK: empty or "wall" = wall clock, a number of seconds
+    // = fixed clock. Throws TopologyError for anything else.
+    static int64_t ClockSetting(const char* text);
+
     static const std::string& DefaultTopologyText();
 
 private:
@@ -64,6 +73,7 @@ private:
     std::string digest_;
     std::unique_ptr<StateStore> store_;
     double timeScale_ = 1.0;
+    int64_t fixedClockMs_ = -1;  // -1 = wall clock
     mutable std::recursive_mutex mutex_;
 };
 

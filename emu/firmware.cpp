@@ -1,5 +1,6 @@
 #include "emu/firmware.h"
 
+#include "emu/engine/raid_engine.h"
 #include "emu/fault_rules.h"
 #include "emu/firmware_status.h"
 
@@ -30,6 +31,9 @@ Reply ProcessRequest(Adapter& adapter, const Request& request) {
         SetStatus(reply.frame, ioc_status::kInvalidField);
         return reply;
     }
+    // Background operations run while nobody asks; the firmware catches up
+    // with its clock before it looks at the request.
+    reply.changed = raid::AdvanceOperations(adapter);
     if (ApplyFaultRules(adapter, request, reply)) return reply;
 
     const FunctionEntry* entry = FindFunction(FunctionOf(request));

@@ -18,6 +18,8 @@ enum Action : uint8_t {
     kReadNvram = 6,
 };
 
+constexpr uint8_t kPersistentPage = 0x20;  // page attribute in header byte 3
+
 // Request frame fields.
 constexpr size_t kActionAt = 0;
 constexpr size_t kExtLengthAt = 4;
@@ -80,6 +82,9 @@ uint16_t WritePage(Adapter& a, const Target& t, uint8_t action, const Bytes& dat
         changed = true;
         return ioc_status::kSuccess;
     }
+    // A persistent page lives in NVRAM: the firmware takes it only as a
+    // whole NVRAM write, never as a current-only change lost at reset.
+    if (spec->attribute == kPersistentPage && action != kWriteNvram) return ioc_status::kConfigInvalidAction;
     if (!WrittenImageFits(data, s.current)) return ioc_status::kConfigInvalidData;
     Bytes merged = s.current;
     if (!MergeWritable(*spec, merged, data)) return ioc_status::kConfigInvalidAction;

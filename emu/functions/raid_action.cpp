@@ -1,6 +1,5 @@
-// RAID action requests: one handler per action, registered below. The RAID
-// engine adds its actions (create, delete, hot spares, offline/online,
-// activation, background functions) to this table.
+// RAID action requests: one handler per action, registered below; the
+// RAID engine (emu/engine) carries what they set in motion.
 #include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
 #include "emu/functions/raid_actions.h"
@@ -11,7 +10,18 @@ namespace {
 
 const RaidActionEntry kActions[] = {
     {0x01, RaidActionIndicator},
+    {0x02, RaidActionCreateVolume},
+    {0x03, RaidActionDeleteVolume},
+    {0x0A, RaidActionDiskOffline},
+    {0x0B, RaidActionDiskOnline},
+    {0x0F, RaidActionFailDisk},
+    {0x11, RaidActionActivateVolume},
+    {0x1D, RaidActionCreateHotSpare},
+    {0x1E, RaidActionDeleteHotSpare},
+    {0x21, RaidActionStartFunction},
+    {0x22, RaidActionStopFunction},
     {0x23, RaidActionCompatibilityCheck},
+    {0x81, RaidActionVendor},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // RAID actions that only report: the volume indicator and the drive
 // compatibility check.
+#include "emu/engine/raid_engine.h"
 #include "emu/firmware_status.h"
 #include "emu/functions/raid_actions.h"
 #include "emu/pages/stored_pages.h"
@@ -60,7 +61,7 @@ void RaidActionIndicator(Adapter& a, const Request& req, Reply& r) {
         return;
     }
     Put64(r.frame, kRaidActionDataAt, v->operation.totalBlocks);
-    Put64(r.frame, kRaidActionDataAt + 8, v->operation.remainingBlocks);
+    Put64(r.frame, kRaidActionDataAt + 8, raid::RemainingBlocks(a, v->operation));
 }
 
 // Result in the reply data: state (u8, 1 = not compatible), generic

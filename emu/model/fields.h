@@ -74,6 +74,7 @@ void VisitFields(V& v, Device& d) {
     v.Text("fruPartNumber", d.fruPartNumber);
     v.Text("ataModel", d.ataModel);
     v.Text("ataFirmware", d.ataFirmware);
+    v.Bool("firstBlockZeroed", d.firstBlockZeroed);
 }
 
 template <typename V>
@@ -109,6 +110,8 @@ void VisitFields(V& v, BackgroundOperation& o) {
     v.Num("kind", o.kind);
     v.Num("totalBlocks", o.totalBlocks);
     v.Num("remainingBlocks", o.remainingBlocks);
+    v.Num("rate", o.rate);
+    v.Num("since", o.since);
 }
 
 template <typename V>
@@ -204,6 +207,10 @@ void VisitFields(V& v, Adapter& a) {
     v.Num("iocSpeedMhz", a.iocSpeedMhz);
     v.Hex("processorState", a.processorState);
     v.Num("uptimeSeconds", a.uptimeSeconds);
+    v.Num("resetTime", a.resetTime);
+    v.Num("operationRate", a.operationRate);
+    v.Num("logSequence", a.logSequence);
+    v.Num("volumesCreated", a.volumesCreated);
     v.List("expanders", a.expanders);
     v.List("enclosures", a.enclosures);
     v.List("devices", a.devices);

@@ -23,9 +23,16 @@ const Expander* FindExpander(const Adapter& a, uint16_t handle) {
     return FindByHandle<const Expander>(a.expanders, handle);
 }
 const Volume* FindVolume(const Adapter& a, uint16_t handle) { return FindByHandle<const Volume>(a.volumes, handle); }
+Volume* FindVolume(Adapter& a, uint16_t handle) { return FindByHandle<Volume>(a.volumes, handle); }
 
 const PhysDisk* FindPhysDiskByNumber(const Adapter& a, uint8_t number) {
     for (const auto& pd : a.physDisks)
+        if (pd.number == number) return &pd;
+    return nullptr;
+}
+
+PhysDisk* FindPhysDiskByNumber(Adapter& a, uint8_t number) {
+    for (auto& pd : a.physDisks)
         if (pd.number == number) return &pd;
     return nullptr;
 }

@@ -73,6 +73,9 @@ struct Device {
     std::string fruPartNumber;     // OEM part number carried in INQUIRY
     std::string ataModel;          // SATA drives: IDENTIFY model (40)
     std::string ataFirmware;       // SATA drives: IDENTIFY firmware (8)
+    // Whether the volume deletion that last released this drive cleared its
+    // first block (a drive that never left a volume keeps false).
+    bool firstBlockZeroed = false;
 };
 
 struct Expander {
@@ -102,10 +105,14 @@ struct VolumeMember {
 };
 
 // Background operation of a volume (resync, rebuild, init, consistency check).
+// `remainingBlocks` is what was left at clock time `since`; the operation
+// moves on by `rate` blocks per second from there (0 = held where it is).
 struct BackgroundOperation {
-    uint8_t kind = 0;  // 0 = none
+    uint8_t kind = 0;  // 0 = none; raid::OperationKind otherwise
     uint64_t totalBlocks = 0;
     uint64_t remainingBlocks = 0;
+    uint32_t rate = 0;
+    uint64_t since = 0;  // milliseconds since the adapter's reset
 };
 
 struct Volume {
@@ -223,9 +230,20 @@ struct Adapter {
     std::vector<LogEntry> log;
     std::map<PageId, StoredPage> pages;
     std::vector<FaultRule> faults;
-    uint32_t uptimeSeconds = 0;
-    // Not saved: the driver's event filter (event enable ioctl); bit n of
-    // word n/32 lets event n through.
+    uint32_t uptimeSeconds = 0;  // seconds since reset when the emulation starts
+    // Wall-clock second (Unix time) of the adapter's reset; 0 until the
+    // first change that needs a time, so a run that only reads saves nothing.
+    uint64_t resetTime = 0;
+    uint32_t operationRate = 4194304;  // blocks per second of a background operation the firmware starts
+    uint16_t logSequence = 0;          // sequence number of the newest event ever logged
+    uint32_t volumesCreated = 0;       // makes every volume's world-wide identifier unique
+
+    // Not saved: the clock this process runs the adapter on (-1 = wall
+    // clock), and the clock reading of the request being answered.
+    int64_t fixedClockMs = -1;
+    uint64_t clockMs = 0;
+    // Not saved either: the driver's event filter (event enable ioctl); bit
+    // n of word n/32 lets event n through.
     uint32_t driverEventTypes[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 };
 
@@ -240,7 +258,9 @@ const Enclosure* FindEnclosure(const Adapter& a, uint16_t handle);
 Enclosure* FindEnclosure(Adapter& a, uint16_t handle);
 const Expander* FindExpander(const Adapter& a, uint16_t handle);
 const Volume* FindVolume(const Adapter& a, uint16_t handle);
+Volume* FindVolume(Adapter& a, uint16_t handle);
 const PhysDisk* FindPhysDiskByNumber(const Adapter& a, uint8_t number);
+PhysDisk* FindPhysDiskByNumber(Adapter& a, uint8_t number);
 const PhysDisk* FindPhysDiskByHandle(const Adapter& a, uint16_t handle);
 Adapter* FindAdapter(Model& m, const std::string& node, uint32_t iocNumber);
 const Adapter* FindAdapter(const Model& m, const std::string& node, uint32_t iocNumber);

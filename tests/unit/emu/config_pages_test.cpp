@@ -122,6 +122,15 @@ TEST_F(ConfigPages, ManufacturingPagesCarryAttributesInTheTypeByte) {
     PageRead mfg0 = ReadPage(*e, 0, 0x09, 0, 0, 0, 6);
     EXPECT_EQ(mfg0.page[3], 0x39);
     EXPECT_EQ(WritePage(*e, 0, mfg0.page, 4), 0x0020);  // read-only even in NVRAM
+
+    // A persistent page changes only as an NVRAM write, which also applies at once.
+    Bytes mfg10 = ReadPage(*e, 0, 0x09, 10, 0, 0, 6).page;
+    mfg10[12] ^= 0x02;
+    EXPECT_EQ(WritePage(*e, 0, mfg10, 2), 0x0020);
+    EXPECT_NE(ReadPage(*e, 0, 0x09, 10, 0, 0, 1).page[12], mfg10[12]);
+    EXPECT_EQ(WritePage(*e, 0, mfg10, 4), 0);
+    EXPECT_EQ(ReadPage(*e, 0, 0x09, 10, 0, 0, 6).page[12], mfg10[12]);
+    EXPECT_EQ(ReadPage(*e, 0, 0x09, 10, 0, 0, 1).page[12], mfg10[12]);
 }
 
 TEST_F(ConfigPages, CurrentOnlyWriteLeavesNvramAndDefaultsAlone) {
