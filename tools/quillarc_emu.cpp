@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     try {
         if (o.reset) emu::StateStore(statePath, emulator->digest()).Reset();
         emu::StateStore::Validate(statePath, emulator->digest());
+        emu::Emulator::ClockSetting(std::getenv("QUILLARC_EMU_CLOCK"));  // a typo must not pass as the wall clock
     } catch (const std::exception& e) {
         Fail(e.what());
     }
