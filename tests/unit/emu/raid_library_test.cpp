@@ -51,13 +51,15 @@ TEST_F(RaidThroughLibrary, CreatedMirrorInitialisesThenTheScanSeesItAsAHostDisk)
     ASSERT_EQ(QvsLib2GetVolumeIndicator(&volumeKey, &status), kQvsOk);
     EXPECT_EQ(status.volumeState, 2u);
     EXPECT_EQ(status.backgroundInitInProgress, 1u);
-    EXPECT_EQ(status.blocksRemaining, status.totalBlocks);
+    // The record is packed: its 64-bit fields are read by value.
+    const uint64_t total = status.totalBlocks, remaining = status.blocksRemaining;
+    EXPECT_EQ(remaining, total);
 
-    emulator_->FixClock(501 + Seconds(status.totalBlocks));
+    emulator_->FixClock(501 + Seconds(total));
     ASSERT_EQ(QvsLib2GetVolumeIndicator(&volumeKey, &status), kQvsOk);
     EXPECT_EQ(status.volumeState, 5u);
     EXPECT_EQ(status.backgroundInitComplete, 1u);
-    EXPECT_EQ(status.totalBlocks, 0u);
+    EXPECT_EQ(uint64_t{status.totalBlocks}, 0u);
 
     ASSERT_EQ(QvsLib2RescanAdapter(&key_), kQvsOk);
     EXPECT_EQ(Drive(3), nullptr);  // members left the host's device list
@@ -80,8 +82,9 @@ TEST_F(RaidThroughLibrary, SetOfflineDegradesTheMirrorAndTheSpareRebuildsIt) {
     ASSERT_EQ(QvsLib2GetVolumeIndicator(&mirror->id.key, &status), kQvsOk);
     EXPECT_EQ(status.volumeState, 4u);
     EXPECT_EQ(status.resyncInProgress, 1u);
-    EXPECT_NE(status.totalBlocks, 0u);
-    emulator_->FixClock(501 + Seconds(status.totalBlocks));
+    const uint64_t total = status.totalBlocks;
+    EXPECT_NE(total, 0u);
+    emulator_->FixClock(501 + Seconds(total));
     ASSERT_EQ(QvsLib2GetVolumeIndicator(&mirror->id.key, &status), kQvsOk);
     EXPECT_EQ(status.volumeState, 5u);
     ASSERT_EQ(QvsLib2RescanAdapter(&key_), kQvsOk);
