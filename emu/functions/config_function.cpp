@@ -73,8 +73,8 @@ uint16_t WritePage(Adapter& a, const Target& t, uint8_t action, const Bytes& dat
         return status;
     }
     auto it = a.pages.find(t.id);
-    const StoredPageSpec* spec = FindStoredPageSpec(t.id);
-    if (it == a.pages.end() || !spec || t.address != 0) return ioc_status::kConfigInvalidPage;
+    const StoredPageSpec* layout = FindStoredPageSpec(t.id);
+    if (it == a.pages.end() || !layout || t.address != 0) return ioc_status::kConfigInvalidPage;
     StoredPage& s = it->second;
     if (action == kRestoreDefault) {
         if (s.defaults.empty()) return ioc_status::kConfigNoDefaults;
@@ -84,16 +84,16 @@ uint16_t WritePage(Adapter& a, const Target& t, uint8_t action, const Bytes& dat
     }
     // A persistent page lives in NVRAM: the firmware takes it only as a
     // whole NVRAM write, never as a current-only change lost at reset.
-    if (spec->attribute == kPersistentPage && action != kWriteNvram) return ioc_status::kConfigInvalidAction;
+    if (layout->attribute == kPersistentPage && action != kWriteNvram) return ioc_status::kConfigInvalidAction;
     if (!WrittenImageFits(data, s.current)) return ioc_status::kConfigInvalidData;
     Bytes merged = s.current;
-    if (!MergeWritable(*spec, merged, data)) return ioc_status::kConfigInvalidAction;
+    if (!MergeWritable(*layout, merged, data)) return ioc_status::kConfigInvalidAction;
     // A setting written to NVRAM takes effect at once as well, so the
     // current copy follows it; a current-only write is lost at the next reset.
     s.current = merged;
     if (action == kWriteNvram) {
         Bytes nv = s.nvram.empty() ? s.current : s.nvram;
-        MergeWritable(*spec, nv, data);
+        MergeWritable(*layout, nv, data);
         s.nvram = nv;
     }
     changed = true;

@@ -31,16 +31,16 @@ uint64_t Setting(const json& s, const char* name, uint64_t fallback, uint64_t ma
     return it == s.end() ? fallback : JsonUnsigned(*it, path + "." + name, max);
 }
 
-Bytes BlankPage(const StoredPageSpec& spec) {
-    Bytes p(spec.length, 0);
-    Put8(p, 0, spec.version);
-    Put8(p, 2, spec.id.number);
-    Put8(p, 3, static_cast<uint8_t>(spec.id.type | spec.attribute));
-    if (spec.id.type == kX) {
-        Put16(p, 4, static_cast<uint16_t>(spec.length / 4));
-        Put8(p, 6, spec.id.extType);
+Bytes BlankPage(const StoredPageSpec& layout) {
+    Bytes p(layout.length, 0);
+    Put8(p, 0, layout.version);
+    Put8(p, 2, layout.id.number);
+    Put8(p, 3, static_cast<uint8_t>(layout.id.type | layout.attribute));
+    if (layout.id.type == kX) {
+        Put16(p, 4, static_cast<uint16_t>(layout.length / 4));
+        Put8(p, 6, layout.id.extType);
     } else {
-        Put8(p, 1, static_cast<uint8_t>(spec.length / 4));
+        Put8(p, 1, static_cast<uint8_t>(layout.length / 4));
     }
     return p;
 }
@@ -87,9 +87,9 @@ const StoredPageSpec* FindStoredPageSpec(const PageId& id) {
     return nullptr;
 }
 
-bool MergeWritable(const StoredPageSpec& spec, Bytes& page, const Bytes& written) {
+bool MergeWritable(const StoredPageSpec& layout, Bytes& page, const Bytes& written) {
     bool any = false;
-    for (const auto& r : spec.writable) {
+    for (const auto& r : layout.writable) {
         for (size_t i = r.first; i < r.end && i < page.size() && i < written.size(); ++i) page[i] = written[i];
         any = any || r.end > r.first;
     }

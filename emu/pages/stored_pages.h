@@ -31,6 +31,6 @@ void BuildStoredPages(Adapter& adapter, const nlohmann::json& settings, const st
 
 // Merges a host-written image into `page`, changing only the writable bytes.
 // Returns false when the page is read-only.
-bool MergeWritable(const StoredPageSpec& spec, Bytes& page, const Bytes& written);
+bool MergeWritable(const StoredPageSpec& layout, Bytes& page, const Bytes& written);
 
 }  // namespace emu
