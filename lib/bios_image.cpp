@@ -14,6 +14,9 @@ constexpr uint32_t kReplySize = 24;
 constexpr uint32_t kReplyActualImageSize = 20;
 constexpr uint32_t kTimeoutSeconds = 60;
 constexpr uint32_t kCurrentGenerationPauseUs = 10000;
+// A PCI expansion ROM cannot exceed 16 MiB; a firmware that claims more is
+// not believed (it would cost gigabytes and thousands of requests).
+constexpr uint32_t kMaxBiosImageSize = 16u << 20;
 
 // Current generation: image offset and size directly in the frame; earlier
 // adapters carry them in a transaction element.
@@ -76,7 +79,9 @@ QvsLib2Status ReadBootBiosImage(const AdapterObject& adapter, uint8_t** image, u
         return kQvsOldMessageVersion;
     }
     uint32_t total = 0;
-    if (Upload(adapter, 0, 0, nullptr, &total) != kQvsOk || total == 0) return kQvsFailed;
+    if (Upload(adapter, 0, 0, nullptr, &total) != kQvsOk || total == 0 || total > kMaxBiosImageSize) {
+        return kQvsFailed;
+    }
     auto* buffer = static_cast<uint8_t*>(PalMalloc(total));
     if (buffer == nullptr) return kQvsNoMemory;
     for (uint32_t offset = 0; offset < total;) {

@@ -155,7 +155,11 @@ QvsLib2Status ReadPageAlloc(const uint32_t* adapterKey, uint8_t pageType, uint8_
                                                  kPageModeSizeOnly, nullptr, &pageSize);
     if (status != kQvsOk) return status;
     if (pageSize == 0) return kQvsFailed;
-    auto* buffer = static_cast<uint8_t*>(PalMalloc(pageSize));
+    // Callers read the fixed part of a page at known offsets; a firmware
+    // that reports a page shorter than that must not send them past the
+    // buffer, so the buffer always covers it and what is missing reads as 0.
+    const uint32_t bufferSize = pageSize < kMinimumPageBuffer ? kMinimumPageBuffer : pageSize;
+    auto* buffer = static_cast<uint8_t*>(PalMalloc(bufferSize));
     if (buffer == nullptr) return kQvsNoMemory;
     uint32_t got = pageSize;
     status = QvsLib2ReadConfigPage(adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, &got);

@@ -26,6 +26,8 @@ QvsLib2Status ReadPage(const uint32_t* adapterKey, uint8_t pageType, uint8_t pag
                        uint32_t mode = kPageModeCurrent);
 
 // Asks for the page's size, then reads the whole page into a new buffer
-// (released with PalFree).
+// (released with PalFree) of at least kMinimumPageBuffer bytes; *size is the
+// page's own size.
+constexpr uint32_t kMinimumPageBuffer = 64;
 QvsLib2Status ReadPageAlloc(const uint32_t* adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType,
                             uint32_t pageAddress, uint8_t** page, uint32_t* size, uint32_t mode = kPageModeCurrent);
