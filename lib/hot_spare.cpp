@@ -15,10 +15,6 @@ namespace {
 
 constexpr uint8_t kGlobalPool = 1;
 
-bool IsMirrored(uint8_t type) {
-    return type == page::vol0::kTypeRaid1 || type == page::vol0::kTypeRaid1E || type == page::vol0::kTypeRaid10;
-}
-
 // The size each member must hold, from the volume's pages.
 QvsLib2Status RequiredMemberSize(VolumeObject& v, uint64_t* required) {
     uint8_t* vol0 = nullptr;
@@ -35,7 +31,7 @@ QvsLib2Status RequiredMemberSize(VolumeObject& v, uint64_t* required) {
     if (status != kQvsOk) return status;
     uint64_t bytes = maxLba * first.raid.blockSize / members;
     // Mirrored layouts keep two copies of every block.
-    if (IsMirrored(v.volumeType)) bytes *= 2;
+    if (IsMirroredType(v.volumeType)) bytes *= 2;
     *required = bytes;
     return kQvsOk;
 }

@@ -55,10 +55,7 @@ struct SataPassthrough {
 QvsLib2Status QvsLib2ScsiPassthrough(const uint32_t* objectKey, ScsiPassthrough* record);
 QvsLib2Status QvsLib2SataPassthrough(const uint32_t* adapterKey, SataPassthrough* record);
 
-// What the scan uses: the caller's buffer directly.
-QvsLib2Status ScsiToDevice(DeviceObject& device, ScsiPassthrough& record);
-QvsLib2Status ScsiToPhysDisk(PhysDiskObject& disk, ScsiPassthrough& record);
-// Convenience for a data-in command of the scan.
+// A data-in command of the scan, into the caller's buffer directly.
 QvsLib2Status ScsiRead(AdapterObject& adapter, bool physDisk, uint16_t devHandle, uint8_t lun, const uint8_t* cdb,
                        uint8_t cdbLength, void* data, uint32_t length, uint32_t timeoutSeconds = 0);
 

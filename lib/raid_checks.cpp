@@ -115,6 +115,10 @@ uint32_t MixBits(const CompatibilityResult& x, const CompatibilityResult& y, uin
     return bits;
 }
 
+bool IsMirroredType(uint32_t type) {
+    return type == page::vol0::kTypeRaid1 || type == page::vol0::kTypeRaid1E || type == page::vol0::kTypeRaid10;
+}
+
 uint32_t GlobalHotSpareCount(const AdapterObject& a) {
     uint32_t n = 0;
     for (const PhysDiskObject* p = a.hotSpares; p != nullptr; p = p->next) {

@@ -41,6 +41,9 @@ DriveKind KindOfDevice(AdapterObject& adapter, uint16_t devHandle, bool* pageRea
 uint32_t MixBits(const CompatibilityResult& first, const CompatibilityResult& second, uint32_t blockMode,
                  bool piBitsApply);
 
+// Layouts that keep two copies of every block.
+bool IsMirroredType(uint32_t volumeType);
+
 // Hot spares of the adapter in the global pool.
 uint32_t GlobalHotSpareCount(const AdapterObject& adapter);
 

@@ -113,14 +113,6 @@ uint8_t SenseKey(const uint8_t* sense) {
     return 0;
 }
 
-QvsLib2Status ScsiToDevice(DeviceObject& device, ScsiPassthrough& record) {
-    return Send({device.adapter, kFunctionScsiIo, device.info.identity.devHandle, device.lun}, record);
-}
-
-QvsLib2Status ScsiToPhysDisk(PhysDiskObject& disk, ScsiPassthrough& record) {
-    return Send({disk.adapter, kFunctionRaidScsiPassthrough, disk.info.raid.devHandle, 0}, record);
-}
-
 QvsLib2Status ScsiRead(AdapterObject& adapter, bool physDisk, uint16_t devHandle, uint8_t lun, const uint8_t* cdb,
                        uint8_t cdbLength, void* data, uint32_t length, uint32_t timeoutSeconds) {
     ScsiPassthrough rec{};

@@ -283,10 +283,6 @@ QvsLib2Status CheckMigration(Request& r) {
     return kQvsOk;
 }
 
-bool IsMirrored(uint32_t type) {
-    return type == page::vol0::kTypeRaid1 || type == page::vol0::kTypeRaid1E || type == page::vol0::kTypeRaid10;
-}
-
 QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
     const uint64_t wanted = r.params.sizeBytes;
     if (r.params.migrateData && !earlierFinding) {
@@ -308,7 +304,7 @@ QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
     }
     // Mirrored layouts keep two copies of every block.
     uint64_t maximum = smallest * r.n;
-    if (IsMirrored(r.params.volumeType)) maximum /= 2;
+    if (IsMirroredType(r.params.volumeType)) maximum /= 2;
     if (wanted != 0 && wanted > maximum) return Append(r, createerr::kSizeTooLarge, RoundedMaximumMb(maximum));
     return kQvsOk;
 }
