@@ -7,6 +7,7 @@
 #include "lib/qvslib2.h"
 #include "lib/raid_action.h"
 #include "lib/raid_checks.h"
+#include "lib/scan.h"
 #include "lib/volume_create.h"
 #include "lib/wire.h"
 #include "lib/hot_spare.h"
@@ -62,6 +63,7 @@ QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& c, VolumeObject& v, Crea
         AppendCreateError(errors, createerr::kNoRedundantVolumes, 0);
         return kQvsFailed;
     }
+    const uint32_t blockMode = AdapterBlockMode(a);
     AdapterRaidLimits limits;
     const bool limitsRead = ReadRaidLimits(a, limits) == kQvsOk;
     const uint32_t spares = GlobalHotSpareCount(a);
@@ -73,7 +75,7 @@ QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& c, VolumeObject& v, Crea
         if (limitsRead && limits.configuredDisks + spares >= Ioc6Byte(limits, page::ioc6::kMaxPhysDisks)) {
             note(AppendCreateError(errors, createerr::kTooManyConfigurable, 0));
         }
-        const uint32_t reason = UnsuitabilityReason(*c.device, AdapterBlockMode(a));
+        const uint32_t reason = UnsuitabilityReason(*c.device, blockMode);
         if (reason != 0) {
             note(AppendCreateError(errors, createerr::kInvalidDrive,
                                    InvalidDriveValue(reason, c.device->bus, c.device->target)));
@@ -89,14 +91,14 @@ QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& c, VolumeObject& v, Crea
         const CompatibilityRequest alone{&v.id.key, nullptr, 1};
         CompatibilityResult source{};
         QvsLib2CheckCompatibility(&a.id.key, &alone, &source);
-        note(AppendCreateError(errors, createerr::kDriveMix, MixBits(source, candidate, AdapterBlockMode(a), true)));
+        note(AppendCreateError(errors, createerr::kDriveMix, MixBits(source, candidate, blockMode, true)));
     }
 
     if (v.members == nullptr) return kQvsFailed;
     if (VolumeKind(v) != KindOfDevice(a, c.devHandle)) note(AppendCreateError(errors, createerr::kSasSataMix, 0));
 
     uint64_t required = 0;
-    if (RequiredMemberSize(v, &required) == kQvsOk && required > UsableSize(a, *c.identity)) {
+    if (RequiredMemberSize(v, &required) == kQvsOk && required > UsableSize(*c.identity, MetadataReserve(a))) {
         note(AppendCreateError(errors, createerr::kHotSpareTooSmall, static_cast<uint32_t>(required)));
     }
     return result;
@@ -139,25 +141,15 @@ QvsLib2Status QvsLib2CreateHotSpare(const uint32_t* deviceKey, CreateErrorList* 
     spare->target = d->target;
     spare->info.physDiskKey = spare->id.key;
     AppendObject(a.hotSpares, spare);
-    uint32_t previous = page::kStartDiskNumber;
-    for (;;) {
-        uint8_t disk0[page::disk0::kSize] = {};
-        if (ReadPage(&a.id.key, page::kTypeRaidPhysDisk, 0, 0, page::kFormGetNext | previous, disk0, sizeof disk0) !=
-            kQvsOk) {
-            break;
-        }
-        const uint8_t number = wire::Get8(disk0, page::disk0::kDiskNumber);
-        if (wire::Get16(disk0, page::disk0::kDevHandle) == d->info.identity.devHandle) {
-            spare->info.raid.physDiskNumber = number;
-            spare->info.raid.hotSparePool = wire::Get8(disk0, page::disk0::kHotSparePool);
-            spare->info.raid.bus = d->bus;
-            spare->info.raid.target = d->target;
-            spare->info.raid.devHandle = d->info.identity.devHandle;
-            break;
-        }
-        if (number == previous) break;
-        previous = number;
-    }
+    WalkPhysDisks(a, [&](const uint8_t* disk0) -> QvsLib2Status {
+        if (wire::Get16(disk0, page::disk0::kDevHandle) != d->info.identity.devHandle) return kQvsOk;
+        spare->info.raid.physDiskNumber = wire::Get8(disk0, page::disk0::kDiskNumber);
+        spare->info.raid.hotSparePool = wire::Get8(disk0, page::disk0::kHotSparePool);
+        spare->info.raid.bus = d->bus;
+        spare->info.raid.target = d->target;
+        spare->info.raid.devHandle = d->info.identity.devHandle;
+        return kQvsStopWalk;
+    });
     return kQvsOk;
 }
 
@@ -169,12 +161,7 @@ QvsLib2Status QvsLib2DeleteHotSpare(const uint32_t* hotSpareKey) {
     status = IssueRaidAction({&a, 0, spare->info.raid.physDiskNumber}, raidaction::kDeleteHotSpare, 0, nullptr, nullptr,
                              nullptr);
     if (status != kQvsOk) return status;
-    for (PhysDiskObject** link = &a.hotSpares; *link != nullptr; link = &(*link)->next) {
-        if (*link == spare) {
-            *link = spare->next;
-            PalFree(spare);
-            break;
-        }
-    }
+    UnlinkObject(a.hotSpares, spare);
+    PalFree(spare);
     return kQvsOk;
 }

@@ -21,10 +21,6 @@ constexpr uint8_t kVpdUnitSerial = 0x80;
 constexpr uint8_t kVpdIdentification = 0x83;
 constexpr uint8_t kVpdCharacteristics = 0xB1;
 
-bool IsSasIrProduct(const AdapterObject& a) {
-    return (wire::Get16(a.iocFacts, facts::kProductId) & facts::kProductTypeMask) == facts::kProductTypeSasIr;
-}
-
 QvsLib2Status Inquiry(const IdentityTarget& t, uint8_t evpdPage, bool evpd, uint8_t* data) {
     const uint8_t cdb[6] = {kInquiry, static_cast<uint8_t>(evpd ? 1 : 0), evpdPage, 0, 0xFF, 0};
     PalMemSet(data, 0, kInquirySize);
@@ -125,7 +121,7 @@ bool VpdPageListed(const uint8_t* vpd00, uint8_t page) {
 }
 
 QvsLib2Status FillSasLocation(const IdentityTarget& t, DeviceIdentity& identity, bool withPhysicalPort) {
-    if (!IsSasIrProduct(*t.adapter)) return kQvsOk;
+    if (!IsSasIrProduct(t.adapter->iocFacts)) return kQvsOk;
     uint8_t dev0[page::sasdev0::kSize] = {};
     const QvsLib2Status status = ReadPage(&t.adapter->id.key, page::kTypeExtended, 0, page::kExtSasDevice,
                                           page::kFormDeviceByHandle | t.devHandle, dev0, sizeof dev0);

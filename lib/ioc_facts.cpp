@@ -10,6 +10,10 @@ constexpr uint8_t kFunctionIocFacts = 0x03;
 constexpr uint32_t kRequestSize = 12;
 }  // namespace
 
+bool IsSasIrProduct(const uint8_t* iocFacts) {
+    return (wire::Get16(iocFacts, facts::kProductId) & facts::kProductTypeMask) == facts::kProductTypeSasIr;
+}
+
 QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint32_t* size,
                                  QvsLib2LastStatus* status) {
     AdapterObject* adapter = nullptr;

@@ -21,6 +21,9 @@ constexpr uint16_t kProductTypeSasIr = 0x2000;
 constexpr uint32_t kCapIntegratedRaid = 0x00001000;
 }  // namespace facts
 
+// Whether the firmware's product is of the SAS integrated-RAID type.
+bool IsSasIrProduct(const uint8_t* iocFacts);
+
 // Copies min(*size, 68) bytes of the reply; *size becomes 0 on failure.
 QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint32_t* size,
                                  QvsLib2LastStatus* status);

@@ -101,6 +101,26 @@ QvsLib2Status FindDevice(const uint32_t* key, DeviceObject** out);
 QvsLib2Status FindVolume(const uint32_t* key, VolumeObject** out);
 QvsLib2Status FindPhysDisk(const uint32_t* key, PhysDiskObject** out);
 
+// Copies the smaller of the caller's size and the record's size, and says
+// how much was copied.
+inline void CopyRecordOut(const void* record, uint32_t recordSize, void* buffer, uint32_t* size) {
+    if (buffer == nullptr || size == nullptr) return;
+    const uint32_t n = *size < recordSize ? *size : recordSize;
+    PalMemCpy(buffer, record, n);
+    *size = n;
+}
+
+// Takes element out of a singly linked list (its memory stays the caller's).
+template <typename T>
+void UnlinkObject(T*& head, T* element) {
+    for (T** link = &head; *link != nullptr; link = &(*link)->next) {
+        if (*link == element) {
+            *link = element->next;
+            return;
+        }
+    }
+}
+
 // Appends to a singly linked list through the element's next field.
 template <typename T>
 void AppendObject(T*& head, T* element) {

@@ -59,18 +59,6 @@ uint8_t CountUsablePaths(AdapterObject& adapter, uint8_t number) {
     return usable;
 }
 
-bool IsSasIrProduct(const AdapterObject& a) {
-    return (wire::Get16(a.iocFacts, facts::kProductId) & facts::kProductTypeMask) == facts::kProductTypeSasIr;
-}
-
-QvsLib2Status CopyOut(const PhysDiskInfo& record, void* buffer, uint32_t* size) {
-    if (buffer == nullptr || size == nullptr) return kQvsOk;
-    const uint32_t n = *size < sizeof record ? *size : static_cast<uint32_t>(sizeof record);
-    PalMemCpy(buffer, &record, n);
-    *size = n;
-    return kQvsOk;
-}
-
 // The physical-disk number of member `index` as the volume page lists it now.
 QvsLib2Status MemberNumberAt(VolumeObject& volume, uint32_t index, uint8_t* number) {
     uint8_t* vol0 = nullptr;
@@ -114,7 +102,7 @@ QvsLib2Status FillPhysDiskInfo(PhysDiskObject& disk, PhysDiskInfo& record) {
     identity.target = record.raid.target;
     identity.devHandle = record.raid.devHandle;
     const IdentityTarget target{&adapter, true, record.raid.devHandle, 0};
-    if (IsSasIrProduct(adapter)) {
+    if (IsSasIrProduct(adapter.iocFacts)) {
         // A drive taken offline by the firmware may not answer at all.
         if (record.member.state == page::disk0::kStateOffline && record.member.offlineReason != kOfflineReasonRequested) {
             return kQvsOk;
@@ -167,7 +155,8 @@ QvsLib2Status QvsLib2GetPhysDiskInfo(const uint32_t* diskKey, uint32_t index, co
     PhysDiskInfo record;
     const QvsLib2Status status = FillPhysDiskInfo(*disk, record);
     if (status != kQvsOk) return status;
-    return CopyOut(record, buffer, size);
+    CopyRecordOut(&record, sizeof record, buffer, size);
+    return kQvsOk;
 }
 
 QvsLib2Status QvsLib2GetHotSpareInfo(const uint32_t* hotSpareKey, uint32_t index, const uint32_t* adapterKey,
@@ -186,5 +175,6 @@ QvsLib2Status QvsLib2GetHotSpareInfo(const uint32_t* hotSpareKey, uint32_t index
     PhysDiskInfo record;
     const QvsLib2Status status = FillPhysDiskInfo(*disk, record);
     if (status != kQvsOk) return status;
-    return CopyOut(record, buffer, size);
+    CopyRecordOut(&record, sizeof record, buffer, size);
+    return kQvsOk;
 }

@@ -53,10 +53,6 @@ QvsLib2Status QvsLib2GetDeviceInfo(const uint32_t* adapterKey, uint32_t index, c
         d = ObjectAt(a->devices, index);
         if (d == nullptr) return kQvsFailed;
     }
-    if (buffer != nullptr && size != nullptr) {
-        const uint32_t n = *size < sizeof d->info ? *size : static_cast<uint32_t>(sizeof d->info);
-        PalMemCpy(buffer, &d->info, n);
-        *size = n;
-    }
+    CopyRecordOut(&d->info, sizeof d->info, buffer, size);
     return kQvsOk;
 }

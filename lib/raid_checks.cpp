@@ -69,7 +69,7 @@ uint32_t UnsuitabilityReason(const DeviceObject& d, uint32_t blockMode) {
 
 // Every family reserves room for its metadata on each member, so the same
 // rule serves adapters of every family.
-uint64_t UsableSize(AdapterObject& a, const DeviceIdentity& identity) {
+uint64_t MetadataReserve(AdapterObject& a) {
     uint64_t reserve = kFixedMetadataReserve;
     uint8_t mfg4[page::mfg4::kSize] = {};
     if (ReadPage(&a.id.key, page::kTypeManufacturing, 4, 0, 0, mfg4, sizeof mfg4) == kQvsOk &&
@@ -79,6 +79,10 @@ uint64_t UsableSize(AdapterObject& a, const DeviceIdentity& identity) {
             reserve = static_cast<uint64_t>(wire::Get16(ioc6, page::ioc6::kMetadataReserveMb)) << 20;
         }
     }
+    return reserve;
+}
+
+uint64_t UsableSize(const DeviceIdentity& identity, uint64_t reserve) {
     return identity.capacity > reserve ? identity.capacity - reserve : 0;
 }
 

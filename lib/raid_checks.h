@@ -30,8 +30,11 @@ uint32_t InvalidDriveValue(uint32_t reason, uint32_t bus, uint32_t target);
 // 0 when the drive may take a RAID role, else the reason.
 uint32_t UnsuitabilityReason(const DeviceObject& device, uint32_t blockMode);
 
-// Capacity less the controller's metadata reserve.
-uint64_t UsableSize(AdapterObject& adapter, const DeviceIdentity& identity);
+// The space the controller keeps on every member for its metadata, from
+// manufacturing page 4 and IOC page 6.
+uint64_t MetadataReserve(AdapterObject& adapter);
+// Capacity less that reserve.
+uint64_t UsableSize(const DeviceIdentity& identity, uint64_t reserve);
 
 enum class DriveKind { Sas, Sata, Neither };
 // From SAS device page 0; Neither also when the page cannot be read.

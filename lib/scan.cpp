@@ -65,24 +65,6 @@ void AddPathHandles(AdapterObject& a, uint8_t number, HandleSet& set) {
     PalFree(disk1);
 }
 
-// Calls visit(page) for every RAID physical disk page 0, in firmware order.
-template <typename Visit>
-QvsLib2Status WalkPhysDisks(AdapterObject& a, Visit visit) {
-    uint32_t previous = page::kStartDiskNumber;
-    for (;;) {
-        uint8_t disk0[page::disk0::kSize] = {};
-        const QvsLib2Status status = ReadPage(&a.id.key, page::kTypeRaidPhysDisk, 0, 0, page::kFormGetNext | previous,
-                                              disk0, sizeof disk0);
-        if (status == kQvsConfigNoSuchPage) return kQvsOk;
-        if (status != kQvsOk) return status;
-        const uint8_t number = wire::Get8(disk0, page::disk0::kDiskNumber);
-        const QvsLib2Status visited = visit(disk0);
-        if (visited != kQvsOk) return visited;
-        if (number == previous) return kQvsOk;  // a firmware that repeats itself must not loop us
-        previous = number;
-    }
-}
-
 QvsLib2Status CollectPhysDiskHandles(AdapterObject& a, HandleSet& set) {
     return WalkPhysDisks(a, [&](const uint8_t* disk0) {
         set.Add(wire::Get16(disk0, page::disk0::kDevHandle));
@@ -107,13 +89,8 @@ DeviceObject* NewDevice(AdapterObject& a, uint16_t handle, uint32_t bus, uint32_
 }
 
 void RemoveDevice(AdapterObject& a, DeviceObject* d) {
-    for (DeviceObject** link = &a.devices; *link != nullptr; link = &(*link)->next) {
-        if (*link == d) {
-            *link = d->next;
-            PalFree(d);
-            return;
-        }
-    }
+    UnlinkObject(a.devices, d);
+    PalFree(d);
 }
 
 // A device that cannot be identified is left out of the model.

@@ -1,10 +1,37 @@
 // The adapter scan: devices, volumes, member disks and hot spares.
 #pragma once
 
+#include "lib/config_page.h"
 #include "lib/objects.h"
+#include "lib/pages.h"
 #include "lib/status.h"
+#include "lib/wire.h"
 
 QvsLib2Status ScanAdapter(AdapterObject& adapter);
 
 // Releases the adapter's devices, volumes, members and hot spares.
 void ReleaseModel(AdapterObject& adapter);
+
+// A visitor's answer that ends the walk early with success.
+constexpr QvsLib2Status kQvsStopWalk = 0xFFFFFFFF;
+
+// Calls visit(page 0) for every RAID physical disk in firmware order; a
+// visitor's nonzero status ends the walk with that status (kQvsStopWalk
+// with success).
+template <typename Visit>
+QvsLib2Status WalkPhysDisks(AdapterObject& a, Visit visit) {
+    uint32_t previous = page::kStartDiskNumber;
+    for (;;) {
+        uint8_t disk0[page::disk0::kSize] = {};
+        const QvsLib2Status status = ReadPage(&a.id.key, page::kTypeRaidPhysDisk, 0, 0, page::kFormGetNext | previous,
+                                              disk0, sizeof disk0);
+        if (status == kQvsConfigNoSuchPage) return kQvsOk;
+        if (status != kQvsOk) return status;
+        const uint8_t number = wire::Get8(disk0, page::disk0::kDiskNumber);
+        const QvsLib2Status visited = visit(disk0);
+        if (visited != kQvsOk) return visited == kQvsStopWalk ? kQvsOk : visited;
+        if (number == previous) return kQvsOk;  // a firmware that repeats itself must not loop us
+        previous = number;
+    }
+}
+

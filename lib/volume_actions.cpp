@@ -11,13 +11,7 @@
 namespace {
 
 void RemoveVolumeObject(VolumeObject* v) {
-    AdapterObject& a = *v->adapter;
-    for (VolumeObject** link = &a.volumes; *link != nullptr; link = &(*link)->next) {
-        if (*link == v) {
-            *link = v->next;
-            break;
-        }
-    }
+    UnlinkObject(v->adapter->volumes, v);
     ReleaseObjects(v->members);
     PalFree(v);
 }

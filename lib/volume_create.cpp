@@ -197,8 +197,7 @@ QvsLib2Status CheckRaid1ERules(Request& r) {
 }
 
 QvsLib2Status CheckSasSataMix(Request& r) {
-    const uint16_t product = wire::Get16(r.adapter.iocFacts, facts::kProductId);
-    if ((product & facts::kProductTypeMask) != facts::kProductTypeSasIr) return kQvsOk;
+    if (!IsSasIrProduct(r.adapter.iocFacts)) return kQvsOk;
     bool allSolidState = true;
     for (uint32_t i = 0; i < r.n; ++i) {
         if (r.drives[i] != nullptr && !r.drives[i]->info.identity.nonRotating) allSolidState = false;
@@ -285,11 +284,12 @@ QvsLib2Status CheckMigration(Request& r) {
 
 QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
     const uint64_t wanted = r.params.sizeBytes;
+    const uint64_t reserve = MetadataReserve(r.adapter);
     if (r.params.migrateData && !earlierFinding) {
         QvsLib2Status step = kQvsOk;
         for (uint32_t i = 0; i < 2 && i < r.n; ++i) {
             if (r.drives[i] == nullptr) continue;
-            const uint64_t usable = UsableSize(r.adapter, r.drives[i]->info.identity);
+            const uint64_t usable = UsableSize(r.drives[i]->info.identity, reserve);
             if (wanted > usable) Note(step, Append(r, createerr::kSizeTooLarge, static_cast<uint32_t>(usable >> 20)));
         }
         return step;
@@ -298,7 +298,7 @@ QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
     bool any = false;
     for (uint32_t i = 0; i < r.n; ++i) {
         if (r.drives[i] == nullptr) continue;
-        const uint64_t usable = UsableSize(r.adapter, r.drives[i]->info.identity);
+        const uint64_t usable = UsableSize(r.drives[i]->info.identity, reserve);
         if (!any || usable < smallest) smallest = usable;
         any = true;
     }

@@ -140,11 +140,7 @@ QvsLib2Status QvsLib2GetVolumeInfo(const uint32_t* volumeKey, uint32_t index, co
     VolumeInfo record;
     const QvsLib2Status status = FillVolumeInfo(*volume, record);
     if (status != kQvsOk) return status;
-    if (buffer != nullptr && size != nullptr) {
-        const uint32_t n = *size < sizeof record ? *size : static_cast<uint32_t>(sizeof record);
-        PalMemCpy(buffer, &record, n);
-        *size = n;
-    }
+    CopyRecordOut(&record, sizeof record, buffer, size);
     return kQvsOk;
 }
 
