@@ -82,6 +82,142 @@ const std::string kHelpLocate =
     "Examples: quillarc 1 locate 1:3 ON \n\t\t   quillarc 1 locate 1:3 ON WAIT 10\n"
     "          quillarc 1 locate 1:3 OFF \n\n";
 
+const std::string kHelpDisplay =
+    "quillarc <controller #> DISPLAY [filename] \n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "      and optional argument [filename] is any valid filename \n"
+    "      to store output of DISPLAY cmd. \n"
+    "\n"
+    "Examples: quillarc 0 display \n"
+    "          quillarc 0 display disp.txt \n"
+    "\n";
+
+const std::string kHelpDelete =
+    "quillarc <controller #> DELETE [noprompt]\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255 \n"
+    "    where noprompt is an optional argument that eliminates \n"
+    "     warnings and prompts. \n"
+    "\n"
+    "Examples: quillarc 2 delete \n"
+    "          quillarc 0 delete noprompt\n"
+    "\n";
+
+const std::string kHelpDeleteVolume =
+    "quillarc <controller #> DELETEVOLUME  [volumeID][noprompt]\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "      VolumeId of specific volume to be deleted\n"
+    "    where noprompt is an optional argument that eliminates\n"
+    "      warnings and prompts\n"
+    "\n"
+    "Examples: quillarc 2 deletevolume 123 \n"
+    "          quillarc 0 deletevolume 324 noprompt\n"
+    "\n";
+
+const std::string kHelpHotSpare =
+    "quillarc <controller #> HOTSPARE [delete] <Encl:Bay>\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "    where <Encl:Bay> is:\n"
+    "      Enclosure and Bay # of drive that will become the hot spare disk.\n"
+    "\n"
+    "Examples: quillarc 0 hotspare 1:6\n"
+    "          quillarc 1 hotspare delete 1:8\n"
+    "\n";
+
+const std::string kHelpStatus =
+    "quillarc <controller #> STATUS\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "\n"
+    "Examples: quillarc 0 status\n"
+    "\n";
+
+const std::string kHelpSetOffline =
+    "  quillarc <controller #> SETOFFLINE <Encl:Bay> \n"
+    "    where <controller #> is:\n"
+    "      A controller number between 0 and 255.\n"
+    "    where <Encl:Bay> is:\n"
+    "      A valid Enclosure and Bay pair to identify \n"
+    "      the drive\n"
+    "Examples: quillarc 0 setoffline 1:2 \n"
+    "\n";
+
+const std::string kHelpSetOnline =
+    "  quillarc <controller #> SETONLINE <Encl:Bay> \n"
+    "    where <controller #> is:\n"
+    "      A controller number between 0 and 255.\n"
+    "    where <Encl:Bay> is:\n"
+    "      A valid Enclosure and Bay pair to identify \n"
+    "      the drive\n"
+    "Examples: quillarc 0 setonline 1:2 \n"
+    "\n";
+
+const std::string kHelpConstChk =
+    "quillarc <controller #> CONSTCHK <volume id> [noprompt]\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "    where <volume id> is:\n"
+    "      Volume Id as shown in the DISPLAY command\n"
+    "    where noprompt is an optional argument that eliminates\n"
+    "      warnings and prompts\n"
+    "\n"
+    "Examples: quillarc 0 constchk 323\n"
+    "          quillarc 2 constchk 121 noprompt\n"
+    "\n";
+
+const std::string kHelpActivate =
+    "quillarc <controller #> ACTIVATE <volume id>\n"
+    "    where <controller #> is:\n"
+    "      A controller number between 0 and 255.\n"
+    "    where <volume id> is:\n"
+    "      A valid Volume Id of an Inactive IR volume \n"
+    "\n"
+    "Examples: quillarc 0 activate 211 \n"
+    "\n";
+
+const std::string kHelpLogIr =
+    "quillarc <controller #> LOGIR <action> [<filename>] [noprompt] \n"
+    "        where <controller #> is: \n"
+    "            A controller number between 0 and 255. \n"
+    "        where <action> is: \n"
+    "            upload - Uploads IR log entries to a file (default logir.log)\n"
+    "            clear  - Erases IR log entries in the controller \n"
+    "        where <filename> is: \n"
+    "            An optional valid filename used with 'upload' action. If no \n"
+    "            filename is specified, default of logir.log is used. \n"
+    "        where noprompt is an optional argument that eliminates \n"
+    "            warnings and prompts \n"
+    "\n"
+    "Example: quillarc 0 logir upload noprompt \n"
+    "         quillarc 0 logir upload log.txt \n"
+    "         quillarc 0 logir clear noprompt\n"
+    "\n";
+
+const std::string kHelpBootIr =
+    "quillarc <controller #> BOOTIR <Volume ID>\n"
+    "        where <controller #> is:\n"
+    "            A controller number between 0 and 255.\n"
+    "        where <Volume Id> is:\n"
+    "            The Volume ID identifying the RAID Volume you\n"
+    "            wish to make as primary boot device.\n"
+    "\n"
+    "Example: quillarc 0 bootir 232 \n"
+    "\n";
+
+const std::string kHelpAltBootIr =
+    "quillarc <controller #> ALTBOOTIR <Volume ID>\n"
+    "        where <controller #> is:\n"
+    "            A controller number between 0 and 255.\n"
+    "        where <Volume Id> is:\n"
+    "            The Volume ID identifying the RAID Volume you\n"
+    "            wish to make as alternate boot device.\n"
+    "\n"
+    "Example: quillarc 0 altbootir 232 \n"
+    "\n";
+
 const std::string kDone = "QUILLARC: Utility Completed Successfully.\n";
 const std::string kInvalidCommand = "QUILLARC: Invalid command specified.\n";
 const std::string kInvalidIndex = "QUILLARC: Invalid controller index specified.\n";
@@ -135,21 +271,27 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"ListWithoutControlNodes", {"LiSt"}, "QUILLARC: QVSLib2 Error 1\n", 1}),
     [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
 
-// Every keyword of the help table answers with its own text, in any case.
-TEST(Help, EveryCommandHasItsText) {
-    const char* const keywords[] = {"list",     "display",  "create",   "delete",    "deletevolume",
-                                    "hotspare", "status",   "setoffline", "setonline", "constchk",
-                                    "activate", "locate",   "logir",    "bootir",    "bootencl",
-                                    "altbootir", "altbootencl", "help"};
-    for (const char* keyword : keywords) {
-        std::string upper = keyword;
-        for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-        const auto result = RunQuillarc({"help", upper});
-        EXPECT_EQ(result.exitStatus, 0) << keyword;
-        ASSERT_GT(result.out.size(), std::string(kBanner).size()) << keyword;
-        const std::string text = result.out.substr(std::string(kBanner).size());
-        EXPECT_NE(text.find(upper == "HELP" ? "HELP" : upper), std::string::npos) << keyword;
-        EXPECT_EQ(text.substr(text.size() - kDone.size()), kDone) << keyword;
+// Every keyword of the help table answers with its whole text, the keyword
+// given in upper case.
+struct HelpCase {
+    const char* keyword;
+    const std::string* text;
+};
+
+TEST(Help, EveryKeywordPrintsItsWholeText) {
+    const HelpCase cases[] = {
+        {"LIST", &kHelpList},           {"DISPLAY", &kHelpDisplay},         {"CREATE", &kHelpCreate},
+        {"DELETE", &kHelpDelete},       {"DELETEVOLUME", &kHelpDeleteVolume}, {"HOTSPARE", &kHelpHotSpare},
+        {"STATUS", &kHelpStatus},       {"SETOFFLINE", &kHelpSetOffline},   {"SETONLINE", &kHelpSetOnline},
+        {"CONSTCHK", &kHelpConstChk},   {"ACTIVATE", &kHelpActivate},       {"LOCATE", &kHelpLocate},
+        {"LOGIR", &kHelpLogIr},         {"BOOTIR", &kHelpBootIr},           {"BOOTENCL", &kHelpBootEncl},
+        {"ALTBOOTIR", &kHelpAltBootIr}, {"ALTBOOTENCL", &kHelpAltBootEncl}, {"HELP", &kHelpHelp},
+    };
+    for (const HelpCase& c : cases) {
+        const auto result = RunQuillarc({"help", c.keyword});
+        EXPECT_EQ(result.out, kBanner + *c.text + kDone) << c.keyword;
+        EXPECT_EQ(result.exitStatus, 0) << c.keyword;
+        EXPECT_EQ(result.err, "") << c.keyword;
     }
 }
 
