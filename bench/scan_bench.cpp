@@ -27,13 +27,10 @@ QvsLib2Status CountIssue(const TransportAdapter& a, QvsLib2Request& r) {
     ++g_requests;
     return g_real->issueRequest(a, r);
 }
-int Open(const char* p) { return g_real->openNode(p); }
-QvsLib2Status Query(int n, uint32_t i, TransportAdapterRecord* o) { return g_real->queryAdapter(n, i, o); }
-void Close(int n) { g_real->closeNode(n); }
 QvsLib2Status Map(const TransportAdapter& a, uint32_t* b, uint32_t* t, uint16_t* h) {
     return g_real->mapHandle(a, b, t, h);
 }
-const QvsLib2Transport kCounting = {CountIssue, Open, Query, Close, Map};
+const QvsLib2Transport kCounting = {CountIssue, Map};
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 

@@ -4,6 +4,7 @@
 #include "frontend/controller.h"
 #include "frontend/pal.h"
 #include "lib/qvslib2.h"
+#include "platform/common/build_profile.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const char* StateWord(uint32_t state) {
 void PrintProgress(uint64_t total, uint64_t remaining) {
     PalPrintf("  Volume size (in sectors)                : %lld\n", static_cast<long long>(total));
     PalPrintf("  Number of remaining sectors             : %lld\n", static_cast<long long>(remaining));
-#if QUILLARC_BUILD_UEFI
+#if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
     const uint64_t hundredth = total / 100;
     PalPrintf("  Percentage complete                     : %2d%%\n",
               hundredth ? static_cast<int>((total - remaining) / hundredth) : 0);

@@ -1,6 +1,8 @@
 // Texts of the general usage message and of the HELP command, byte for byte.
 #include "frontend/help_texts.h"
 
+#include "platform/common/build_profile.h"
+
 const char* const kUsageTexts[kUsageTextCount] = {
     "  quillarc <controller #> <command> <parameters> ...\n    where <controller #> is:\n      Number between 0 and 255\n    where <command> is:\n      DISPLAY    - display controller, volume and physical device info\n      LIST       - Lists all available Orvanta adapters (does not need ctlr #>\n      CREATE     - create an IR volume\n      DELETE     - Delete entire RAID configuration on the selected controller\n      DELETEVOLUME  - Delete a specific RAID Volume on the selected controller\n",
     "      HOTSPARE   - make drive a hot spare\n      STATUS     - display current volume status info\n      SETOFFLINE - set the physical disk to OFFLINE state\n      SETONLINE  - set the physical disk to ONLINE state\n      CONSTCHK   - Start Consistency Check operation on the specified IR Volume\n      ACTIVATE   - Activate an Inactive IR volume\n      LOCATE     - Locate a disk drive on an enclosure\n",
@@ -43,7 +45,7 @@ const HelpEntry kHelpTable[] = {
      "quillarc <controller #> ALTBOOTIR <Volume ID>\n        where <controller #> is:\n            A controller number between 0 and 255.\n        where <Volume Id> is:\n            The Volume ID identifying the RAID Volume you\n            wish to make as alternate boot device.\n\nExample: quillarc 0 altbootir 232 \n\n"},
     {"altbootencl",
      "quillarc <controller #> ALTBOOTENCL <Enclosure:Bay> \n        where <controller #> is:\n            A controller number between 0 and 255.\n        where <Encl:Bay> is: \n            an Enclosure and a Bay pair identifying the disk drive you\n            wish to make as alternate boot device.\n\nExample: quillarc 0 altbootencl 1:4 \n\n"},
-#if QUILLARC_BUILD_DOS
+#if QUILLARC_PROFILE == QUILLARC_PROFILE_DOS
     {"mfgpage",
      "quillarc <controller #> MFGPAGE <passcode> <page#> <offset> <value>\n    where <controller #> is:\n      Number between 0 and 255\n    where <passcode> is:\n      Passcode to use this command\n    where <page#> is:\n      Manufacturing Page 4 or 10 that needs to be modified\n    where <offset> is:\n      Byte offset that needs to be modified\n    where <value> is:\n      Value that will be written to the specified offset\n\nExamples: quillarc 0 mfgpage <passcode> 4 0x04 0x45 \n\n"},
 #endif

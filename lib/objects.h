@@ -35,7 +35,7 @@ struct AdapterObject {
     uint16_t subsystemVendorId;
     uint16_t subsystemDeviceId;
     uint32_t pciLocation;
-    char node[32];
+    const void* transportHandle;  // from the build's discovery; only the transport looks into it
     uint8_t iocFacts[kIocFactsSize];
     struct DeviceObject* devices;
     struct VolumeObject* volumes;

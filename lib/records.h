@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "platform/common/build_profile.h"
+
 #pragma pack(push, 4)
 
 struct AdapterInfo {
@@ -33,7 +35,7 @@ struct AdapterInfo {
     uint32_t reserved2;
     char controllerName[256];
     uint32_t noDriver;
-#if !QUILLARC_DIRECT_BUILD
+#if !QUILLARC_PROFILE_DIRECT
     char hostName[256];
 #endif
 };
@@ -195,7 +197,7 @@ static_assert(sizeof(PhysDiskRaidPart) == 152, "physical disk RAID part");
 static_assert(sizeof(PhysDiskMemberPart) == 44, "physical disk member part");
 static_assert(sizeof(PhysDiskInfo) == 4 + 516 + 152 + 44, "PhysDiskInfo");
 
-#if QUILLARC_DIRECT_BUILD
+#if QUILLARC_PROFILE_DIRECT
 static_assert(sizeof(AdapterInfo) == 368, "AdapterInfo layout (direct builds)");
 #else
 static_assert(sizeof(AdapterInfo) == 624, "AdapterInfo layout");

@@ -13,7 +13,7 @@ QvsLib2Status Deliver(QvsLib2Request& request) {
     AdapterObject* adapter = nullptr;
     const QvsLib2Status found = FindAdapter(&request.adapterKey, &adapter);
     if (found != kQvsOk) return found;
-    const TransportAdapter target{adapter->id.iocNumber, adapter->node};
+    const TransportAdapter target{adapter->id.iocNumber, adapter->transportHandle};
     return g_transport->issueRequest(target, request);
 }
 

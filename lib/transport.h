@@ -1,6 +1,7 @@
 // The narrow interface through which the library reaches its one transport.
 // Each build links exactly one implementation and points g_transport at it;
-// tests may point it at a stand-in.
+// tests may point it at a stand-in. How adapters are found differs per build
+// and is not the transport's business (lib/discovery_variation.h).
 #pragma once
 
 #include <stdint.h>
@@ -10,26 +11,11 @@
 #include "lib/status.h"
 
 // What the library tells the transport about the adapter that carries a
-// request.
+// request: its IOC number and the handle the build's discovery gave it,
+// which only the transport looks into.
 struct TransportAdapter {
     uint32_t iocNumber;
-    const char* node;  // control node through which the adapter was found
-};
-
-// What the driver says about one adapter at discovery.
-struct TransportAdapterRecord {
-    uint32_t adapterType;
-    uint32_t portNumber;
-    uint32_t pciDeviceId;
-    uint32_t hardwareRevision;
-    uint32_t subsystemDeviceId;
-    uint32_t subsystemVendorId;
-    uint32_t reservedWord;
-    uint32_t firmwareVersion;
-    uint32_t biosVersion;
-    char driverVersion[32];
-    uint8_t scsiId;
-    uint32_t pciLocation;
+    const void* handle;
 };
 
 constexpr uint32_t kMapUnknown = 0xFFFFFFFF;
@@ -39,11 +25,6 @@ struct QvsLib2Transport {
     // Delivers the request and fills reply, data-in and sense buffers; 0 when
     // the exchange took place, whatever the firmware's IOCStatus.
     QvsLib2Status (*issueRequest)(const TransportAdapter& adapter, QvsLib2Request& request);
-    // Discovery: open a control node (-1 when it cannot be opened), ask it
-    // about one IOC number (0 when an adapter answers), close it.
-    int (*openNode)(const char* path);
-    QvsLib2Status (*queryAdapter)(int node, uint32_t iocNumber, TransportAdapterRecord* out);
-    void (*closeNode)(int node);
     // Maps a device handle to bus/target (bus and target kMapUnknown) or
     // bus/target to a handle (handle kMapUnknownHandle); exactly one way.
     QvsLib2Status (*mapHandle)(const TransportAdapter& adapter, uint32_t* bus, uint32_t* target, uint16_t* handle);

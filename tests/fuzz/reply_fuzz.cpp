@@ -11,6 +11,7 @@
 #include "frontend/device_lists.h"
 #include "lib/qvslib2.h"
 #include "lib/transport.h"
+#include "transport/linux/driver_nodes.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ QvsLib2Status Issue(const TransportAdapter&, QvsLib2Request& r) {
 
 int Open(const char* path) { return strcmp(path, "/dev/qvs3ctl") == 0 ? 3 : -1; }
 
-QvsLib2Status Query(int, uint32_t ioc, TransportAdapterRecord* out) {
+QvsLib2Status Query(int, uint32_t ioc, DriverAdapterRecord* out) {
     if (ioc > 1) return kQvsIoctlFailed;
     memset(out, 0, sizeof *out);
     out->pciDeviceId = 0x0C20 + (g_input.Byte() & 1);
@@ -68,12 +69,16 @@ QvsLib2Status Map(const TransportAdapter&, uint32_t* bus, uint32_t* target, uint
     return kQvsOk;
 }
 
-const QvsLib2Transport kFuzzTransport = {Issue, Open, Query, Close, Map};
+const QvsLib2Transport kFuzzTransport = {Issue, Map};
+const DriverNodeOps kFuzzDriver = {Open, Query, Close};
 
 }  // namespace
 
 // The fuzzer stands where the build's one transport would be.
 const QvsLib2Transport* g_transport = &kFuzzTransport;
+const DriverNodeOps* g_driverNodes = &kFuzzDriver;
+const DriverNode kDriverNodes[] = {{"/dev/qvs3ctl", NodeServes::CurrentGeneration}};
+const uint32_t kDriverNodeCount = 1;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The report goes nowhere; only the program's safety is under test.

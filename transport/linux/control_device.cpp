@@ -12,38 +12,15 @@
 
 namespace {
 
-int OpenNode(const char* path) { return open(path, O_RDWR); }
-
-void CloseNode(int node) {
-    if (node >= 0) close(node);
-}
+// Discovery hands each adapter the path of the node it was found behind.
+const char* NodeOf(const TransportAdapter& adapter) { return static_cast<const char*>(adapter.handle); }
 
 QvsLib2Status IoctlOnNode(const char* path, uint32_t request, void* record) {
-    const int fd = OpenNode(path);
+    const int fd = open(path, O_RDWR);
     if (fd < 0) return kQvsNodeOpenFailed;
     const int result = ioctl(fd, request, record);
     close(fd);
     return result < 0 ? kQvsIoctlFailed : kQvsOk;
-}
-
-QvsLib2Status QueryAdapter(int node, uint32_t iocNumber, TransportAdapterRecord* out) {
-    ctl::AdapterInfoRecord record{};
-    record.header.iocNumber = iocNumber;
-    record.header.maxDataSize = sizeof record;
-    if (ioctl(node, ctl::kAdapterInfoRequest, &record) != 0) return kQvsIoctlFailed;
-    out->adapterType = record.adapterType;
-    out->portNumber = record.portNumber;
-    out->pciDeviceId = record.pciDeviceId;
-    out->hardwareRevision = record.hardwareRevision;
-    out->subsystemDeviceId = record.subsystemDeviceId;
-    out->subsystemVendorId = record.subsystemVendorId;
-    out->reservedWord = record.reserved;
-    out->firmwareVersion = record.firmwareVersion;
-    out->biosVersion = record.biosVersion;
-    PalMemCpy(out->driverVersion, record.driverVersion, sizeof out->driverVersion);
-    out->scsiId = record.scsiId;
-    out->pciLocation = record.pciLocation;
-    return kQvsOk;
 }
 
 QvsLib2Status IssueRequest(const TransportAdapter& adapter, QvsLib2Request& request) {
@@ -73,7 +50,7 @@ QvsLib2Status IssueRequest(const TransportAdapter& adapter, QvsLib2Request& requ
         record->senseBuffer = request.sense;
         record->maxSenseBytes = request.senseLength;
     }
-    const QvsLib2Status status = IoctlOnNode(adapter.node, ctl::kCommandRequest, record);
+    const QvsLib2Status status = IoctlOnNode(NodeOf(adapter), ctl::kCommandRequest, record);
     PalFree(record);
     return status;
 }
@@ -88,7 +65,7 @@ QvsLib2Status MapHandle(const TransportAdapter& adapter, uint32_t* bus, uint32_t
     record.bus = *bus;
     record.targetId = *target;
     record.devHandle = *handle;
-    const QvsLib2Status status = IoctlOnNode(adapter.node, ctl::kMappingRequest, &record);
+    const QvsLib2Status status = IoctlOnNode(NodeOf(adapter), ctl::kMappingRequest, &record);
     if (status != kQvsOk) return status;
     if (toBusTarget) {
         *bus = record.bus;
@@ -103,7 +80,7 @@ QvsLib2Status QueryEvents(const TransportAdapter& adapter, EventQuery* out) {
     ctl::EventQueryRecord record{};
     record.header.iocNumber = adapter.iocNumber;
     record.header.maxDataSize = sizeof record;
-    const QvsLib2Status status = IoctlOnNode(adapter.node, ctl::kEventQueryRequest, &record);
+    const QvsLib2Status status = IoctlOnNode(NodeOf(adapter), ctl::kEventQueryRequest, &record);
     if (status != kQvsOk) return status;
     out->logCapacity = record.logCapacity;
     out->entriesHeld = record.entriesHeld;
@@ -116,7 +93,7 @@ QvsLib2Status EnableEvents(const TransportAdapter& adapter, const uint32_t* type
     record.header.iocNumber = adapter.iocNumber;
     record.header.maxDataSize = sizeof record;
     PalMemCpy(record.types, types, sizeof record.types);
-    return IoctlOnNode(adapter.node, ctl::kEventEnableRequest, &record);
+    return IoctlOnNode(NodeOf(adapter), ctl::kEventEnableRequest, &record);
 }
 
 // The driver fills the report from its oldest event on and never gives an
@@ -129,7 +106,7 @@ QvsLib2Status ReadEvents(const TransportAdapter& adapter, EventRecord* events, u
     if (record == nullptr) return kQvsNoMemory;
     record->header.iocNumber = adapter.iocNumber;
     record->header.maxDataSize = static_cast<uint32_t>(size);
-    const QvsLib2Status status = IoctlOnNode(adapter.node, ctl::kEventReportRequest, record);
+    const QvsLib2Status status = IoctlOnNode(NodeOf(adapter), ctl::kEventReportRequest, record);
     if (status == kQvsOk) {
         const ctl::DriverEvent* slots = record->events;  // the record runs past its declared one slot
         for (uint32_t i = 0; i < capacity && slots[i].context != 0; ++i) {
@@ -143,8 +120,7 @@ QvsLib2Status ReadEvents(const TransportAdapter& adapter, EventRecord* events, u
     return status;
 }
 
-const QvsLib2Transport kControlDeviceTransport = {IssueRequest, OpenNode,    QueryAdapter, CloseNode,
-                                                  MapHandle,    QueryEvents, EnableEvents, ReadEvents};
+const QvsLib2Transport kControlDeviceTransport = {IssueRequest, MapHandle, QueryEvents, EnableEvents, ReadEvents};
 
 }  // namespace
 

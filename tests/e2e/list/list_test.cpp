@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/emu_run.h"
 
@@ -61,6 +62,32 @@ TEST(List, AdaptersOfOtherFamiliesAreNotListed) {
     const auto r = machine.Run({"list"});
     EXPECT_EQ(r.out, std::string(kBanner) + "QUILLARC: QVSLib2 Error 1\n");
     EXPECT_EQ(r.exitStatus, 1);
+}
+
+// A controller in FAULT never answers; it must not hide the healthy one
+// found before it. It is still listed (the driver reports it), and only
+// opening it fails.
+TEST(List, FaultedLastAdapterHidesNothing) {
+    const std::string faulted = "{\"iocNumber\": 1, \"node\": \"/dev/qvs3ctl\", \"iocState\": \"FAULT\", "
+                                "\"pci\": {\"deviceId\": \"0x0C41\", \"subsystemVendorId\": \"0xF0C1\", "
+                                "\"subsystemDeviceId\": \"0x3201\", \"bus\": 5}}";
+    EmulatedMachine machine(Topology(Adapter(0, "0x0C21", 3, 0, 0, "0x3101") + "," + faulted));
+    const std::vector<testsupport::EnvChange> quick = {{"QUILLARC_EMU_TIME_SCALE", "0"}};
+
+    const auto list = machine.Run({"list"}, "", quick);
+    EXPECT_EQ(list.out, kBanner + kHeader +
+                            "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" + kHeader +
+                            "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" + kDone);
+    EXPECT_EQ(list.exitStatus, 0);
+
+    const auto healthy = machine.Run({"0", "display"}, "", quick);
+    EXPECT_EQ(healthy.exitStatus, 0);
+    EXPECT_NE(healthy.out.find("QUILLARC: Command DISPLAY Completed Successfully.\n"), std::string::npos);
+
+    const auto broken = machine.Run({"1", "display"}, "", quick);
+    EXPECT_EQ(broken.out, std::string(kBanner) + "QUILLARC: Couldn't get controller information!\n"
+                                    "QUILLARC: No Controller Found at index 1.\n");
+    EXPECT_EQ(broken.exitStatus, 1);
 }
 
 }  // namespace

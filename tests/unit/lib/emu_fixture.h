@@ -16,6 +16,7 @@
 #include "lib/qvslib2.h"
 #include "lib/transport.h"
 #include "lib/wire.h"
+#include "transport/linux/driver_nodes.h"
 
 namespace libtest {
 
@@ -23,6 +24,7 @@ struct Counter {
     std::vector<uint8_t> functions;  // function byte of every request, in order
     int opens = 0;
     const QvsLib2Transport* real = nullptr;
+    const DriverNodeOps* realDriver = nullptr;
 
     size_t Count(uint8_t function) const {
         size_t n = 0;
@@ -39,16 +41,17 @@ inline QvsLib2Status CountIssue(const TransportAdapter& a, QvsLib2Request& r) {
 }
 inline int CountOpen(const char* path) {
     ++g_counter.opens;
-    return g_counter.real->openNode(path);
+    return g_counter.realDriver->openNode(path);
 }
-inline QvsLib2Status CountQuery(int node, uint32_t ioc, TransportAdapterRecord* out) {
-    return g_counter.real->queryAdapter(node, ioc, out);
+inline QvsLib2Status CountQuery(int node, uint32_t ioc, DriverAdapterRecord* out) {
+    return g_counter.realDriver->queryAdapter(node, ioc, out);
 }
-inline void CountClose(int node) { g_counter.real->closeNode(node); }
+inline void CountClose(int node) { g_counter.realDriver->closeNode(node); }
 inline QvsLib2Status CountMap(const TransportAdapter& a, uint32_t* b, uint32_t* t, uint16_t* h) {
     return g_counter.real->mapHandle(a, b, t, h);
 }
-inline const QvsLib2Transport kCountingTransport = {CountIssue, CountOpen, CountQuery, CountClose, CountMap};
+inline const QvsLib2Transport kCountingTransport = {CountIssue, CountMap};
+inline const DriverNodeOps kCountingDriver = {CountOpen, CountQuery, CountClose};
 
 class EmulatedLibraryTest : public ::testing::Test {
 protected:
@@ -58,7 +61,9 @@ protected:
                                      : std::shared_ptr<emu::Emulator>(emu::Emulator::FromTopologyText(topology));
         emu::InstallEmulator(emulator_);
         if (g_counter.real == nullptr) g_counter.real = g_transport;
+        if (g_counter.realDriver == nullptr) g_counter.realDriver = g_driverNodes;
         g_transport = &kCountingTransport;
+        g_driverNodes = &kCountingDriver;
         ASSERT_EQ(QvsLib2Init(), kQvsOk);
         discovery_ = QvsLib2GetAdapterCount(&adapterCount_, kDiscoveryOptions);
         g_counter.functions.clear();
@@ -66,6 +71,7 @@ protected:
     }
     void TearDown() override {
         if (g_counter.real != nullptr) g_transport = g_counter.real;
+        if (g_counter.realDriver != nullptr) g_driverNodes = g_counter.realDriver;
         emu::InstallEmulator(nullptr);
     }
     uint32_t AdapterKey(uint32_t index) {

@@ -12,6 +12,7 @@
 #include "lib/qvslib2.h"
 #include "lib/transport.h"
 #include "lib/wire.h"
+#include "transport/linux/driver_nodes.h"
 
 namespace fake {
 
@@ -37,23 +38,26 @@ inline QvsLib2Status Issue(const TransportAdapter&, QvsLib2Request& r) {
     return kQvsOk;
 }
 inline int Open(const char* path) { return std::strcmp(path, "/dev/qvs3ctl") == 0 ? 3 : -1; }
-inline QvsLib2Status Query(int, uint32_t ioc, TransportAdapterRecord* out) {
+inline QvsLib2Status Query(int, uint32_t ioc, DriverAdapterRecord* out) {
     if (ioc != 0) return kQvsIoctlFailed;
-    *out = TransportAdapterRecord{};
+    *out = DriverAdapterRecord{};
     out->pciDeviceId = 0x0C21;
     return kQvsOk;
 }
 inline void Close(int) {}
 inline QvsLib2Status Map(const TransportAdapter&, uint32_t*, uint32_t*, uint16_t*) { return kQvsFailed; }
 
-inline const QvsLib2Transport kTransport = {Issue, Open, Query, Close, Map};
+inline const QvsLib2Transport kTransport = {Issue, Map};
+inline const DriverNodeOps kDriver = {Open, Query, Close};
 
 // Swaps the fake in for the life of a test and discovers its adapter.
 class FakeTransportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = g_transport;
+        savedDriver_ = g_driverNodes;
         g_transport = &kTransport;
+        g_driverNodes = &kDriver;
         g_script = Script{};
         ASSERT_EQ(QvsLib2Init(), kQvsOk);
         uint32_t count = 0;
@@ -61,12 +65,16 @@ protected:
         ASSERT_EQ(count, 1u);
         adapterKey_ = g_library->adapters->id.key;
     }
-    void TearDown() override { g_transport = saved_; }
+    void TearDown() override {
+        g_transport = saved_;
+        g_driverNodes = savedDriver_;
+    }
 
     uint32_t adapterKey_ = 0;
 
 private:
     const QvsLib2Transport* saved_ = nullptr;
+    const DriverNodeOps* savedDriver_ = nullptr;
 };
 
 }  // namespace fake

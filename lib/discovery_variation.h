@@ -1,0 +1,18 @@
+// What differs per build in finding adapters and completing their records.
+// Each build links one implementation: lib/linux/node_walk.cpp walks the
+// driver's control nodes, lib/direct/pci_walk.cpp finds controllers on PCI.
+#pragma once
+
+#include <stdint.h>
+
+#include "lib/objects.h"
+#include "lib/status.h"
+
+// Adds every adapter of this build to the context (lib/discovery.h has the
+// helpers). running takes the status of each adapter whose object could not
+// be made or whose IOC Facts could not be read; it is left alone otherwise.
+void FindAdapters(uint32_t flags, QvsLib2Status& running);
+
+// Brings the adapter's record up to date before QvsLib2GetAdapterInfo copies
+// it out.
+void RefreshAdapterInfo(AdapterObject& adapter);
