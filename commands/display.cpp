@@ -3,12 +3,10 @@
 #include "commands/list.h"
 #include "commands/report.h"
 #include "frontend/controller.h"
-#include "lib/ioc_facts.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
 
-int FruDisplayEnabled = 0;
 
 namespace {
 
@@ -45,7 +43,7 @@ const char* RaidLevelText(const VolumeInfo& v) {
 uint8_t* ReadBiosPage2(Controller* c) {
     auto* bios2 = static_cast<uint8_t*>(PalMalloc(page::bios2::kSize));
     if (bios2 == nullptr) return nullptr;
-    if (ReadPage(&c->adapter.adapterKey, page::kTypeBios, 2, 0, 0, bios2, page::bios2::kSize) != kQvsOk) {
+    if (ReadCurrentPage(&c->adapter.adapterKey, page::kTypeBios, 2, 0, 0, bios2, page::bios2::kSize) != kQvsOk) {
         PalFree(bios2);
         return nullptr;
     }
@@ -112,20 +110,6 @@ void ReportEnclosure(const uint8_t* encl0, const uint8_t* bios2, PalFile* file) 
 
 }  // namespace
 
-void ReportPiLines(Controller* c, const uint32_t* key, PalFile* file) {
-    const CompatibilityRequest request{key, nullptr, 1};
-    CompatibilityResult result{};
-    if (QvsLib2CheckCompatibility(&c->adapter.adapterKey, &request, &result) != kQvsOk) return;
-    if (result.protectionAttributes & kCompatPiCapable) {
-        ReportText(file, "  PI Supported                            : Yes\n");
-        ReportText(file, (result.protectionAttributes & kCompatPiEnabled)
-                             ? "  PI Enabled                              : Yes\n"
-                             : "  PI Enabled                              : No\n");
-    } else {
-        ReportText(file, "  PI Supported                            : No\n");
-    }
-}
-
 int DisplayControllerInfo(Controller* c, PalFile* file) {
     ReportSectionHeader(file, "Controller information");
     ReportLine(file, "  Controller type                         : %s\n", GetControllerTypeName(c->adapter.pciDeviceId));
@@ -143,7 +127,7 @@ int DisplayControllerInfo(Controller* c, PalFile* file) {
     ReportLine(file, "  Concurrent commands supported           : %d\n", wire::Get16(c->iocFacts, facts::kRequestCredit));
     auto* ioc1 = static_cast<uint8_t*>(PalMalloc(page::ioc1::kSize));
     if (ioc1 != nullptr) {
-        if (ReadPage(&c->adapter.adapterKey, page::kTypeIoc, 1, 0, 0, ioc1, page::ioc1::kSize) == kQvsOk) {
+        if (ReadCurrentPage(&c->adapter.adapterKey, page::kTypeIoc, 1, 0, 0, ioc1, page::ioc1::kSize) == kQvsOk) {
             const uint8_t slot = wire::Get8(ioc1, page::ioc1::kPciSlotNumber);
             if (slot == page::ioc1::kSlotUnknown) {
                 ReportText(file, "  Slot                                    : Unknown\n");
@@ -200,7 +184,7 @@ int DisplayEnclosureInfo(Controller* c, PalFile* file) {
             result = 0;
             break;
         }
-        const QvsLib2Status status = ReadPage(&c->adapter.adapterKey, page::kTypeExtended, 0, page::kExtSasEnclosure,
+        const QvsLib2Status status = ReadCurrentPage(&c->adapter.adapterKey, page::kTypeExtended, 0, page::kExtSasEnclosure,
                                               page::kFormGetNext | previous, encl0, page::encl0::kSize);
         if (status != kQvsOk) {
             QvsLib2LastStatus last{};

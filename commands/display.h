@@ -15,9 +15,3 @@ int DisplayPhysicalDevices(Controller* controller, PalFile* file);
 int DisplayEnclosureInfo(Controller* controller, PalFile* file);
 // The OEM's FRU/CRU line of one entry; identity is the entry's identity part.
 int DisplayFruInfo(Controller* controller, uint32_t key, const DeviceIdentity* identity, PalFile* file);
-
-// Set by the QZNFRU keyword; the physical-device section then adds FRU lines.
-extern int FruDisplayEnabled;
-
-// The PI lines of a volume or drive, from the compatibility check.
-void ReportPiLines(Controller* controller, const uint32_t* key, PalFile* file);

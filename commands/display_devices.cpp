@@ -142,7 +142,7 @@ bool ReportProtocol(Controller* c, const Entry& e, PalFile* file) {
     const DeviceIdentity& id = e.Identity();
     auto* dev0 = static_cast<uint8_t*>(PalMalloc(page::sasdev0::kSize));
     if (dev0 == nullptr) return false;
-    if (ReadPage(&c->adapter.adapterKey, page::kTypeExtended, 0, page::kExtSasDevice,
+    if (ReadCurrentPage(&c->adapter.adapterKey, page::kTypeExtended, 0, page::kExtSasDevice,
                  page::kFormDeviceByHandle | id.devHandle, dev0, page::sasdev0::kSize) != kQvsOk) {
         PalMemSet(dev0, 0, page::sasdev0::kSize);
     }

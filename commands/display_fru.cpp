@@ -43,7 +43,7 @@ int DisplayFruInfo(Controller* c, uint32_t key, const DeviceIdentity* id, PalFil
     int result = 1;
     auto* dev0 = static_cast<uint8_t*>(PalMalloc(page::sasdev0::kSize));
     if (dev0 == nullptr) return 1;
-    if (ReadPage(&c->adapter.adapterKey, page::kTypeExtended, 0, page::kExtSasDevice,
+    if (ReadCurrentPage(&c->adapter.adapterKey, page::kTypeExtended, 0, page::kExtSasDevice,
                  page::kFormDeviceByHandle | id->devHandle, dev0, page::sasdev0::kSize) != kQvsOk) {
         PalMemSet(dev0, 0, page::sasdev0::kSize);
         result = 0;

@@ -1,7 +1,6 @@
 #include "commands/list.h"
 
 #include "frontend/pal.h"
-#include "lib/controller_names.h"
 #include "lib/qvslib2.h"
 
 namespace {

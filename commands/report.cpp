@@ -1,5 +1,10 @@
 #include "commands/report.h"
 
+#include "frontend/controller.h"
+#include "lib/qvslib2.h"
+
+int FruDisplayEnabled = 0;
+
 void ReportText(PalFile* file, const char* text) {
     PalPrintf("%s", text);
     PalFilePrintf(file, "%s", text);
@@ -20,3 +25,17 @@ void LineBuilder::AppendChar(char c) {
 }
 
 void ReportSectionHeader(PalFile* file, const char* title) { ReportLine(file, "%s%s\n%s", kRule, title, kRule); }
+
+void ReportPiLines(Controller* c, const uint32_t* key, PalFile* file) {
+    const CompatibilityRequest request{key, nullptr, 1};
+    CompatibilityResult result{};
+    if (QvsLib2CheckCompatibility(&c->adapter.adapterKey, &request, &result) != kQvsOk) return;
+    if (result.protectionAttributes & kCompatPiCapable) {
+        ReportText(file, "  PI Supported                            : Yes\n");
+        ReportText(file, (result.protectionAttributes & kCompatPiEnabled)
+                             ? "  PI Enabled                              : Yes\n"
+                             : "  PI Enabled                              : No\n");
+    } else {
+        ReportText(file, "  PI Supported                            : No\n");
+    }
+}

@@ -4,7 +4,11 @@
 // a format a second time.
 #pragma once
 
+#include <stdint.h>
+
 #include "frontend/pal.h"
+
+struct Controller;
 
 constexpr size_t kReportLineSize = 256;
 
@@ -26,3 +30,10 @@ private:
 
 constexpr const char* kRule = "------------------------------------------------------------------------\n";
 void ReportSectionHeader(PalFile* file, const char* title);
+
+// The PI lines of a volume or drive, from the compatibility check.
+void ReportPiLines(Controller* controller, const uint32_t* key, PalFile* file);
+
+// Set by DISPLAY's QZNFRU keyword; the physical-device section then adds the
+// OEM's FRU lines.
+extern int FruDisplayEnabled;

@@ -1,6 +1,6 @@
 #include "commands/status.h"
 
-#include "commands/display.h"
+#include "commands/report.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
 #include "lib/qvslib2.h"

@@ -21,7 +21,7 @@ void ExplainDiscoveryFailure(QvsLib2Status status) {
 // A controller without a readable page 10 simply has no PI and allows
 // consistency checks.
 void ReadManufacturingSettings(Controller& c, uint8_t* page10) {
-    if (ReadPage(&c.adapter.adapterKey, page::kTypeManufacturing, 10, 0, 0, page10, page::mfg10::kSize) != kQvsOk) {
+    if (ReadCurrentPage(&c.adapter.adapterKey, page::kTypeManufacturing, 10, 0, 0, page10, page::mfg10::kSize) != kQvsOk) {
         return;
     }
     const uint8_t pi = wire::Get8(page10, page::mfg10::kPiByte);
@@ -35,7 +35,7 @@ void ReadManufacturingSettings(Controller& c, uint8_t* page10) {
 }
 
 void ReadRaidCapabilities(Controller& c, uint8_t* page6) {
-    if (ReadPage(&c.adapter.adapterKey, page::kTypeIoc, 6, 0, 0, page6, page::ioc6::kSize) != kQvsOk) {
+    if (ReadCurrentPage(&c.adapter.adapterKey, page::kTypeIoc, 6, 0, 0, page6, page::ioc6::kSize) != kQvsOk) {
         c.irSupported = 0;
         return;
     }
@@ -43,6 +43,13 @@ void ReadRaidCapabilities(Controller& c, uint8_t* page6) {
 }
 
 }  // namespace
+
+QvsLib2Status ReadCurrentPage(const uint32_t* adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType,
+                              uint32_t pageAddress, void* buffer, uint32_t size) {
+    uint32_t capacity = size;
+    return QvsLib2ReadConfigPage(adapterKey, pageAddress, pageType, pageNumber, extPageType, kPageModeCurrent, buffer,
+                                 &capacity);
+}
 
 int OpenController(uint32_t index, Controller** out) {
     uint32_t count = 0;

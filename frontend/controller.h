@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/records.h"
+#include "lib/qvslib2.h"
 
 struct Controller {
     uint32_t piSupported;
@@ -18,3 +18,8 @@ struct Controller {
 // 1 with *out set on success; 0 after printing the reason.
 int OpenController(uint32_t index, Controller** out);
 void CloseController(Controller* controller);
+
+// Reads the current values of a configuration page into a buffer of known
+// size, as the command layer reads every page it needs.
+QvsLib2Status ReadCurrentPage(const uint32_t* adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType,
+                              uint32_t pageAddress, void* buffer, uint32_t size);

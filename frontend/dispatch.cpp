@@ -1,7 +1,7 @@
 #include "frontend/dispatch.h"
 
 #include "commands/list.h"
-#include "frontend/command_table.h"
+#include "commands/command_table.h"
 #include "frontend/controller.h"
 #include "frontend/help.h"
 #include "frontend/pal.h"

@@ -3,7 +3,8 @@
 
 #include <stdint.h>
 
-#include "lib/request.h"
+#include "lib/api/context.h"
+#include "lib/api/request.h"
 #include "lib/status.h"
 
 struct AdapterObject;

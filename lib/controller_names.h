@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "lib/api/discovery.h"
 #include "lib/objects.h"
 
 struct ControllerNameRow {
@@ -14,8 +15,6 @@ struct ControllerNameRow {
 // "Unknown" with family None for an ID in no row.
 const ControllerNameRow& LookUpControllerName(uint32_t deviceId);
 
-constexpr uint16_t kVendorIdOrvanta = 0xF0C1;
-constexpr uint16_t kVendorIdOem = 0xF0C2;
 // The one previous-generation adapter also accepted with the flash family,
 // and kept only when its chip is the expected one.
 constexpr uint16_t kDeviceIdCheckedChip = 0x0A1F;

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "lib/api/discovery.h"
 #include "lib/controller_names.h"
 #include "lib/objects.h"
 #include "lib/status.h"

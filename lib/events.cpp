@@ -4,7 +4,7 @@
 #include "frontend/pal.h"
 #include "lib/context.h"
 #include "lib/objects.h"
-#include "lib/services.h"
+#include "lib/api/events.h"
 #include "lib/transport.h"
 
 namespace {

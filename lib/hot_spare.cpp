@@ -8,7 +8,7 @@
 #include "lib/raid_action.h"
 #include "lib/raid_checks.h"
 #include "lib/scan.h"
-#include "lib/volume_create.h"
+#include "lib/api/hot_spare.h"
 #include "lib/wire.h"
 #include "lib/hot_spare.h"
 

@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "lib/objects.h"
-#include "lib/volume_create.h"
+#include "lib/api/hot_spare.h"
 
 // A new spare (a device) or an existing one (a physical disk, device null).
 struct HotSpareCandidate {

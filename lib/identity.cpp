@@ -5,7 +5,7 @@
 #include "lib/context.h"
 #include "lib/ioc_facts.h"
 #include "lib/pages.h"
-#include "lib/passthrough.h"
+#include "lib/scsi_passthrough.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
 

@@ -3,6 +3,7 @@
 #include "frontend/pal.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
+#include "lib/request.h"
 #include "lib/wire.h"
 
 namespace {

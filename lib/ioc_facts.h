@@ -1,29 +1,9 @@
-// IOC Facts: what the firmware says about itself.
+// What the library reads out of IOC Facts for itself.
 #pragma once
 
 #include <stdint.h>
 
-#include "lib/request.h"
-#include "lib/status.h"
-
-namespace facts {
-constexpr uint32_t kMessageVersion = 0;     // u16
-constexpr uint32_t kIocNumber = 6;          // u8
-constexpr uint32_t kRequestCredit = 0x18;   // u16
-constexpr uint32_t kProductId = 26;         // u16
-constexpr uint32_t kCapabilities = 28;      // u32
-constexpr uint32_t kFirmwareVersion = 0x20; // u32
-constexpr uint32_t kMaxTargets = 0x2A;      // u16
-
-constexpr uint16_t kMinimumMessageVersion = 0x0200;
-constexpr uint16_t kProductTypeMask = 0xF000;
-constexpr uint16_t kProductTypeSasIr = 0x2000;
-constexpr uint32_t kCapIntegratedRaid = 0x00001000;
-}  // namespace facts
+#include "lib/api/ioc_facts.h"
 
 // Whether the firmware's product is of the SAS integrated-RAID type.
 bool IsSasIrProduct(const uint8_t* iocFacts);
-
-// Copies min(*size, 68) bytes of the reply; *size becomes 0 on failure.
-QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint32_t* size,
-                                 QvsLib2LastStatus* status);

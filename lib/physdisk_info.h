@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "lib/api/physdisk_info.h"
 #include "lib/objects.h"
 #include "lib/status.h"
 
@@ -13,8 +14,3 @@ QvsLib2Status FillPhysDiskInfo(PhysDiskObject& disk, PhysDiskInfo& record);
 // list and fills its record. owner gives the bus and target of its identity.
 QvsLib2Status AddPhysDiskObject(AdapterObject& adapter, PhysDiskObject*& list, uint8_t number, uint32_t ownerBus,
                                 uint32_t ownerTarget, PhysDiskObject** created);
-
-QvsLib2Status QvsLib2GetPhysDiskInfo(const uint32_t* diskKey, uint32_t index, const uint32_t* volumeKey,
-                                     uint32_t byIndex, void* buffer, uint32_t* size);
-QvsLib2Status QvsLib2GetHotSpareInfo(const uint32_t* hotSpareKey, uint32_t index, const uint32_t* adapterKey,
-                                     uint32_t byIndex, void* buffer, uint32_t* size);

@@ -1,9 +1,10 @@
 // Port Facts: what the firmware says about one of its ports.
 #include "frontend/pal.h"
 #include "lib/objects.h"
+#include "lib/request.h"
 #include "lib/service_frames.h"
 #include "lib/service_request.h"
-#include "lib/services.h"
+#include "lib/api/port_facts.h"
 #include "lib/wire.h"
 
 namespace pf = svc::portfacts;

@@ -1,46 +1,32 @@
-// The controller library's public operations, used by the command layer.
+// The controller library's public face: the one header the command layer
+// and the front end include (with lib/pages.h and lib/wire.h for the page
+// layouts). Every operation is declared in lib/api/ in the header named
+// after the source that defines it; the records are in lib/records.h.
+// Everything else under lib/ is the library's own.
 #pragma once
 
-#include <stdint.h>
-
+#include "lib/api/compatibility.h"
+#include "lib/api/config_page.h"
+#include "lib/api/context.h"
+#include "lib/api/discovery.h"
+#include "lib/api/events.h"
+#include "lib/api/firmware_download.h"
+#include "lib/api/hot_spare.h"
+#include "lib/api/ioc_facts.h"
+#include "lib/api/physdisk_info.h"
+#include "lib/api/port_facts.h"
+#include "lib/api/queries.h"
+#include "lib/api/raid_action.h"
+#include "lib/api/request.h"
+#include "lib/api/sas_io_unit_control.h"
+#include "lib/api/sata_passthrough.h"
+#include "lib/api/scan.h"
+#include "lib/api/scsi_passthrough.h"
+#include "lib/api/smp_passthrough.h"
+#include "lib/api/task_management.h"
+#include "lib/api/toolbox.h"
+#include "lib/api/volume_actions.h"
+#include "lib/api/volume_create.h"
+#include "lib/api/volume_info.h"
 #include "lib/records.h"
-#include "lib/compatibility.h"
-#include "lib/config_page.h"
-#include "lib/passthrough.h"
-#include "lib/physdisk_info.h"
-#include "lib/raid_action.h"
-#include "lib/volume_create.h"
-#include "lib/volume_info.h"
-#include "lib/ioc_facts.h"
-#include "lib/request.h"
-#include "lib/services.h"
 #include "lib/status.h"
-
-// Creates the library's one context, replacing any earlier one.
-QvsLib2Status QvsLib2Init();
-
-// Sends one request; a firmware error is reported through the status block
-// and the last status, not as a failed call.
-QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request);
-QvsLib2Status QvsLib2GetLastStatus(QvsLib2LastStatus* status);
-QvsLib2Status QvsLib2GetLibraryVersion(QvsLib2LibraryVersion* version);
-
-// Discovers the adapters once per context; count is written whatever the
-// status.
-QvsLib2Status QvsLib2GetAdapterCount(uint32_t* count, uint32_t flags);
-// By key when adapterKey is not null, else by index in discovery order.
-QvsLib2Status QvsLib2GetAdapterInfo(uint32_t index, const uint32_t* adapterKey, AdapterInfo* buffer, uint32_t size);
-
-// The discovery word the command layer passes.
-constexpr uint32_t kDiscoveryOptions = 0x84000202;
-
-// The object model (counts are written even when the look-up fails).
-QvsLib2Status QvsLib2GetDeviceCount(const uint32_t* adapterKey, uint32_t* count);
-QvsLib2Status QvsLib2GetVolumeCount(const uint32_t* adapterKey, uint32_t* count);
-QvsLib2Status QvsLib2GetHotSpareCount(const uint32_t* adapterKey, uint32_t* count);
-QvsLib2Status QvsLib2GetVolumePhysDiskCount(const uint32_t* volumeKey, uint32_t* count);
-// By key when deviceKey is not null, else by index in the adapter's list.
-QvsLib2Status QvsLib2GetDeviceInfo(const uint32_t* adapterKey, uint32_t index, const uint32_t* deviceKey,
-                                   void* buffer, uint32_t* size);
-// Releases the adapter's objects and scans it again.
-QvsLib2Status QvsLib2RescanAdapter(const uint32_t* adapterKey);

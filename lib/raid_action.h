@@ -1,26 +1,13 @@
-// RAID action requests (function 0x15).
+// RAID actions the library issues for its own operations.
 #pragma once
 
 #include <stdint.h>
 
+#include "lib/api/raid_action.h"
 #include "lib/objects.h"
 #include "lib/status.h"
 
 namespace raidaction {
-constexpr uint8_t kIndicator = 0x01;
-constexpr uint8_t kCreateVolume = 0x02;
-constexpr uint8_t kDeleteVolume = 0x03;
-constexpr uint8_t kDiskOffline = 0x0A;
-constexpr uint8_t kDiskOnline = 0x0B;
-constexpr uint8_t kFailDisk = 0x0F;
-constexpr uint8_t kActivateVolume = 0x11;
-constexpr uint8_t kCreateHotSpare = 0x1D;
-constexpr uint8_t kDeleteHotSpare = 0x1E;
-constexpr uint8_t kStartFunction = 0x21;
-constexpr uint8_t kStopFunction = 0x22;
-constexpr uint8_t kCompatibilityCheck = 0x23;
-constexpr uint8_t kVendorAction = 0x81;
-
 constexpr uint32_t kReplyDataOffset = 20;
 constexpr uint32_t kReplyDataSize = 24;
 constexpr uint32_t kTimeoutSeconds = 120;
@@ -42,5 +29,3 @@ QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, ui
 // disk, by action) and issues it.
 QvsLib2Status RaidActionOnKey(const uint32_t* key, uint8_t action, uint32_t actionData, void* dataOut,
                               uint32_t* dataOutLength, uint8_t* replyData);
-
-QvsLib2Status QvsLib2RaidAction(const uint32_t* objectKey, uint8_t action);

@@ -6,7 +6,7 @@
 
 #include "lib/compatibility.h"
 #include "lib/objects.h"
-#include "lib/volume_create.h"
+#include "lib/api/volume_create.h"
 
 struct AdapterRaidLimits {
     bool ioc6Read;
@@ -52,3 +52,10 @@ uint32_t GlobalHotSpareCount(const AdapterObject& adapter);
 
 // Reads manufacturing page 10's flags word at offset 12 (and the word at 4).
 QvsLib2Status ReadMfg10(AdapterObject& adapter, uint32_t* flags, uint32_t* raid10Word = nullptr);
+
+// Appends one finding: 768 when appended (or with no list), 17 for a list
+// smaller than 72 bytes, 20 when it is full.
+QvsLib2Status AppendCreateError(CreateErrorList* list, uint32_t code, uint32_t value);
+
+// The largest size worth offering in a message, in megabytes.
+uint32_t RoundedMaximumMb(uint64_t bytes);

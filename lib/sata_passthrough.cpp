@@ -1,6 +1,8 @@
 #include "frontend/pal.h"
-#include "lib/passthrough.h"
+#include "lib/api/sata_passthrough.h"
+#include "lib/objects.h"
 #include "lib/qvslib2.h"
+#include "lib/request.h"
 #include "lib/wire.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The adapter scan: devices, volumes, member disks and hot spares.
 #pragma once
 
+#include "lib/api/scan.h"
 #include "lib/config_page.h"
 #include "lib/objects.h"
 #include "lib/pages.h"

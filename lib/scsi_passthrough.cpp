@@ -1,5 +1,6 @@
 #include "frontend/pal.h"
-#include "lib/passthrough.h"
+#include "lib/request.h"
+#include "lib/scsi_passthrough.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
 

@@ -1,9 +1,10 @@
 // SCSI task management: aborts, resets and queries addressed to one device.
 #include "frontend/pal.h"
 #include "lib/objects.h"
+#include "lib/request.h"
 #include "lib/service_frames.h"
 #include "lib/service_request.h"
-#include "lib/services.h"
+#include "lib/api/task_management.h"
 #include "lib/wire.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // The firmware's toolbox: the clean tool and the diagnostic console.
 #include "frontend/pal.h"
 #include "lib/objects.h"
+#include "lib/request.h"
 #include "lib/service_frames.h"
 #include "lib/service_request.h"
-#include "lib/services.h"
+#include "lib/api/toolbox.h"
 #include "lib/wire.h"
 
 namespace tb = svc::toolbox;

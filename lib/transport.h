@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "lib/request.h"
-#include "lib/services.h"
+#include "lib/api/events.h"
+#include "lib/api/request.h"
 #include "lib/status.h"
 
 // What the library tells the transport about the adapter that carries a

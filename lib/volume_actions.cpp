@@ -5,7 +5,7 @@
 #include "lib/physdisk_info.h"
 #include "lib/qvslib2.h"
 #include "lib/raid_action.h"
-#include "lib/volume_create.h"
+#include "lib/api/volume_actions.h"
 #include "lib/volume_info.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Volume creation: the checks a request must pass, then the firmware request
 // and the object model's update.
-#include "lib/volume_create.h"
+#include "lib/api/volume_create.h"
 
 #include "frontend/pal.h"
 #include "lib/config_page.h"

@@ -4,12 +4,8 @@
 
 #include <stdint.h>
 
+#include "lib/api/volume_info.h"
 #include "lib/objects.h"
 #include "lib/status.h"
 
 QvsLib2Status FillVolumeInfo(VolumeObject& volume, VolumeInfo& record);
-
-QvsLib2Status QvsLib2GetVolumeInfo(const uint32_t* volumeKey, uint32_t index, const uint32_t* adapterKey,
-                                   uint32_t byIndex, void* buffer, uint32_t* size);
-// The status part (100 bytes) of the volume's record.
-QvsLib2Status QvsLib2GetVolumeIndicator(const uint32_t* volumeKey, VolumeStatus* status);

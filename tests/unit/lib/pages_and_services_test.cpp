@@ -4,6 +4,8 @@
 
 #include "lib/bios_image.h"
 #include "lib/pages.h"
+#include "lib/config_page.h"
+#include "lib/scsi_passthrough.h"
 #include "tests/unit/lib/emu_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/volume_create.h"
+#include "lib/raid_checks.h"
 #include "tests/unit/lib/emu_fixture.h"
 
 namespace {

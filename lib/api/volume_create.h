@@ -1,9 +1,9 @@
-// Volume creation and the checks that creation and hot spares share.
+// Volume creation: its parameters, and the list in which the creation and
+// hot-spare checks report refusals.
 #pragma once
 
 #include <stdint.h>
 
-#include "lib/objects.h"
 #include "lib/status.h"
 
 #pragma pack(push, 4)
@@ -102,19 +102,4 @@ constexpr uint32_t kMixPiCapable = 8;
 constexpr uint32_t kMixPiEnabled = 16;
 }  // namespace createerr
 
-// Appends one finding: 768 when appended (or with no list), 17 for a list
-// smaller than 72 bytes, 20 when it is full.
-QvsLib2Status AppendCreateError(CreateErrorList* list, uint32_t code, uint32_t value);
-
-// The largest size worth offering in a message, in megabytes.
-uint32_t RoundedMaximumMb(uint64_t bytes);
-
 QvsLib2Status QvsLib2CreateVolume(const uint32_t* adapterKey, uint32_t* volumeKey, VolumeCreateParams* params);
-QvsLib2Status QvsLib2DeleteVolume(const uint32_t* volumeKey, uint32_t zeroFirstBlock);
-QvsLib2Status QvsLib2CreateHotSpare(const uint32_t* deviceKey, CreateErrorList* errors, uint32_t commit);
-QvsLib2Status QvsLib2DeleteHotSpare(const uint32_t* hotSpareKey);
-QvsLib2Status QvsLib2StartRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option, void* data,
-                                       uint32_t* dataLength);
-QvsLib2Status QvsLib2StopRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option);
-// Activates an inactive (foreign) volume; 771 when the volume is active.
-QvsLib2Status QvsLib2ActivateVolume(const uint32_t* volumeKey);

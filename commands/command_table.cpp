@@ -1,4 +1,4 @@
-#include "frontend/command_table.h"
+#include "commands/command_table.h"
 
 #include "commands/display.h"
 #include "commands/status.h"

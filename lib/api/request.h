@@ -1,0 +1,71 @@
+// One request/reply exchange with a controller, and the last-status record.
+#pragma once
+
+#include <stdint.h>
+
+#include "lib/status.h"
+
+struct QvsLib2LastStatus {
+    uint32_t blockSize;
+    uint32_t flags;  // kStatusHasIocStatus, kStatusHasLogInfo
+    uint16_t iocStatus;  // low 15 bits of the reply's IOCStatus
+    uint32_t iocLogInfo;
+};
+
+constexpr uint32_t kStatusHasIocStatus = 0x1;
+constexpr uint32_t kStatusHasLogInfo = 0x2;
+
+// Without this signature the reply's status is not examined.
+constexpr uint32_t kRequestSignature = 0x392A8C9F;
+
+// Built by the caller, zero-filled first, one per exchange.
+struct QvsLib2Request {
+    uint32_t size;  // sizeof(QvsLib2Request)
+    uint32_t adapterKey;
+    uint32_t signature;
+    QvsLib2LastStatus status;  // written by QvsLib2IssueRequest
+    uint32_t requestLength;
+    void* requestFrame;
+    uint32_t dataOutLength;
+    void* dataOut;
+    uint32_t replyCapacity;
+    void* reply;
+    uint32_t dataInLength;
+    void* dataIn;
+    uint32_t senseLength;
+    void* sense;
+    uint32_t timeoutSeconds;  // 0: the transport's default
+    uint32_t frameLength;     // offset of the data element in the request frame
+};
+
+// Reply fields common to every function.
+namespace reply {
+constexpr uint32_t kFunction = 3;
+constexpr uint32_t kIocStatus = 14;
+constexpr uint32_t kIocLogInfo = 16;
+constexpr uint32_t kMinimumWithStatus = 20;
+constexpr uint16_t kLogInfoValid = 0x8000;
+constexpr uint16_t kStatusMask = 0x7FFF;
+}  // namespace reply
+
+// Firmware IOCStatus values the library acts on.
+namespace iocstatus {
+constexpr uint16_t kSuccess = 0x0000;
+constexpr uint16_t kInvalidFunction = 0x0001;
+constexpr uint16_t kConfigInvalidAction = 0x0020;
+constexpr uint16_t kConfigInvalidType = 0x0021;
+constexpr uint16_t kConfigInvalidPage = 0x0022;
+constexpr uint16_t kScsiDataOverrun = 0x0044;
+constexpr uint16_t kScsiDataUnderrun = 0x0045;
+}  // namespace iocstatus
+
+struct QvsLib2LibraryVersion {
+    uint32_t size;
+    uint8_t version[3];
+};
+
+// Sends one request; a firmware error is reported through the status block
+// and the last status, not as a failed call.
+QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request);
+QvsLib2Status QvsLib2GetLastStatus(QvsLib2LastStatus* status);
+QvsLib2Status QvsLib2GetLibraryVersion(QvsLib2LibraryVersion* version);

@@ -1,0 +1,13 @@
+// Actions on existing volumes: deletion, background functions, activation.
+#pragma once
+
+#include <stdint.h>
+
+#include "lib/status.h"
+
+QvsLib2Status QvsLib2DeleteVolume(const uint32_t* volumeKey, uint32_t zeroFirstBlock);
+QvsLib2Status QvsLib2StartRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option, void* data,
+                                       uint32_t* dataLength);
+QvsLib2Status QvsLib2StopRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option);
+// Activates an inactive (foreign) volume; 771 when the volume is active.
+QvsLib2Status QvsLib2ActivateVolume(const uint32_t* volumeKey);
