@@ -3,6 +3,7 @@
 #include "commands/list.h"
 #include "commands/report.h"
 #include "frontend/controller.h"
+#include "frontend/pal_block.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
@@ -40,11 +41,10 @@ const char* RaidLevelText(const VolumeInfo& v) {
 }
 
 // BIOS page 2, or null when it cannot be had (then no Boot lines).
-uint8_t* ReadBiosPage2(Controller* c) {
-    auto* bios2 = static_cast<uint8_t*>(PalMalloc(page::bios2::kSize));
-    if (bios2 == nullptr) return nullptr;
-    if (ReadCurrentPage(&c->adapter.adapterKey, page::kTypeBios, 2, 0, 0, bios2, page::bios2::kSize) != kQvsOk) {
-        PalFree(bios2);
+PalBlock<uint8_t> ReadBiosPage2(Controller* c) {
+    PalBlock<uint8_t> bios2(page::bios2::kSize);
+    if (bios2 &&
+        ReadCurrentPage(&c->adapter.adapterKey, page::kTypeBios, 2, 0, 0, bios2.get(), page::bios2::kSize) != kQvsOk) {
         return nullptr;
     }
     return bios2;
@@ -149,58 +149,49 @@ int DisplayControllerInfo(Controller* c, PalFile* file) {
 
 int DisplayVolumeInfo(Controller* c, PalFile* file) {
     ReportSectionHeader(file, "IR Volume information");
-    uint8_t* bios2 = ReadBiosPage2(c);
+    const PalBlock<uint8_t> bios2 = ReadBiosPage2(c);
     uint32_t count = 0;
-    if (QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count) != kQvsOk) {
-        PalFree(bios2);
-        return 0;
-    }
+    if (QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count) != kQvsOk) return 0;
     int result = 1;
     for (uint32_t v = 0; v < count; ++v) {
         ReportLine(file, "IR volume %d\n", static_cast<int>(v + 1));
-        auto* volume = static_cast<VolumeInfo*>(PalMalloc(sizeof(VolumeInfo)));
+        const PalBlock<VolumeInfo> volume;
         uint32_t size = sizeof(VolumeInfo);
-        if (volume == nullptr ||
-            QvsLib2GetVolumeInfo(nullptr, v, &c->adapter.adapterKey, 1, volume, &size) != kQvsOk) {
-            PalFree(volume);
+        if (!volume || QvsLib2GetVolumeInfo(nullptr, v, &c->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) {
             result = 0;
             continue;
         }
-        ReportVolumeBlock(c, *volume, bios2, file);
-        PalFree(volume);
+        ReportVolumeBlock(c, *volume, bios2.get(), file);
     }
-    PalFree(bios2);
     return result;
 }
 
 int DisplayEnclosureInfo(Controller* c, PalFile* file) {
     ReportSectionHeader(file, "Enclosure information");
-    uint8_t* bios2 = ReadBiosPage2(c);
+    const PalBlock<uint8_t> bios2 = ReadBiosPage2(c);
     int result = 1;
     uint32_t previous = page::kStartHandle;
     for (;;) {
-        auto* encl0 = static_cast<uint8_t*>(PalMalloc(page::encl0::kSize));
-        if (encl0 == nullptr) {
+        const PalBlock<uint8_t> encl0(page::encl0::kSize);
+        if (!encl0) {
             result = 0;
             break;
         }
-        const QvsLib2Status status = ReadCurrentPage(&c->adapter.adapterKey, page::kTypeExtended, 0, page::kExtSasEnclosure,
-                                              page::kFormGetNext | previous, encl0, page::encl0::kSize);
+        const QvsLib2Status status = ReadCurrentPage(&c->adapter.adapterKey, page::kTypeExtended, 0,
+                                                     page::kExtSasEnclosure, page::kFormGetNext | previous,
+                                                     encl0.get(), page::encl0::kSize);
         if (status != kQvsOk) {
             QvsLib2LastStatus last{};
             QvsLib2GetLastStatus(&last);
             const bool endOfWalk = status == kQvsConfigNoSuchPage || last.iocStatus == iocstatus::kConfigInvalidPage;
             if (!endOfWalk) result = 0;
-            PalFree(encl0);
             break;
         }
-        ReportEnclosure(encl0, bios2, file);
-        const uint16_t handle = wire::Get16(encl0, page::encl0::kEnclosureHandle);
-        PalFree(encl0);
+        ReportEnclosure(encl0.get(), bios2.get(), file);
+        const uint16_t handle = wire::Get16(encl0.get(), page::encl0::kEnclosureHandle);
         if (handle == previous) break;  // a firmware that repeats itself must not loop us
         previous = handle;
     }
-    PalFree(bios2);
     return result;
 }
 

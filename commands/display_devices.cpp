@@ -3,6 +3,7 @@
 #include "commands/display.h"
 #include "commands/report.h"
 #include "frontend/controller.h"
+#include "frontend/pal_block.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
@@ -32,7 +33,9 @@ struct EntryTable {
     uint32_t count = 0;
     uint32_t capacity = 0;
 
-    bool Add(EntryKind kind, void* record) {
+    // Takes the record over; it stays the caller's when the table cannot grow.
+    template <typename Record>
+    bool Add(EntryKind kind, PalBlock<Record>& record) {
         if (count == capacity) {
             const uint32_t grown = capacity == 0 ? 64 : capacity * 2;
             auto* bigger = static_cast<Entry*>(PalMalloc(grown * sizeof(Entry)));
@@ -42,7 +45,7 @@ struct EntryTable {
             entries = bigger;
             capacity = grown;
         }
-        entries[count++] = Entry{kind, record};
+        entries[count++] = Entry{kind, record.Release()};
         return true;
     }
     ~EntryTable() {
@@ -225,27 +228,16 @@ int CompareLocation(const void* a, const void* b) {
     return 0;
 }
 
-template <typename Record>
-Record* NewRecord() {
-    return static_cast<Record*>(PalMalloc(sizeof(Record)));
-}
-
 bool AddDevices(Controller* c, EntryTable& table, uint32_t deviceCount, PalFile* file) {
     uint32_t devices = 0;
     for (uint32_t i = 0; i < deviceCount && devices < kMaxDisplayedDevices; ++i) {
-        auto* d = NewRecord<DeviceInfo>();
-        if (d == nullptr) return false;
+        PalBlock<DeviceInfo> d;
+        if (!d) return false;
         uint32_t size = sizeof(DeviceInfo);
-        const bool shown = QvsLib2GetDeviceInfo(&c->adapter.adapterKey, i, nullptr, d, &size) == kQvsOk &&
+        const bool shown = QvsLib2GetDeviceInfo(&c->adapter.adapterKey, i, nullptr, d.get(), &size) == kQvsOk &&
                            d->volumeKey == 0 && d->peripheralType != 31;
-        if (!shown) {
-            PalFree(d);
-            continue;
-        }
-        if (!table.Add(EntryKind::Device, d)) {
-            PalFree(d);
-            return false;
-        }
+        if (!shown) continue;
+        if (!table.Add(EntryKind::Device, d)) return false;
         ++devices;
     }
     if (devices == kMaxDisplayedDevices) {
@@ -266,11 +258,10 @@ bool AddMembers(Controller* c, EntryTable& table) {
         uint32_t members = 0;
         if (QvsLib2GetVolumePhysDiskCount(&volume.volumeKey, &members) != kQvsOk) return false;
         for (uint32_t k = 0; k < members; ++k) {
-            auto* disk = NewRecord<PhysDiskInfo>();
+            PalBlock<PhysDiskInfo> disk;
             uint32_t diskSize = sizeof(PhysDiskInfo);
-            if (disk == nullptr || QvsLib2GetPhysDiskInfo(nullptr, k, &volume.volumeKey, 1, disk, &diskSize) != kQvsOk ||
+            if (!disk || QvsLib2GetPhysDiskInfo(nullptr, k, &volume.volumeKey, 1, disk.get(), &diskSize) != kQvsOk ||
                 !table.Add(EntryKind::Member, disk)) {
-                PalFree(disk);
                 return false;
             }
         }
@@ -282,11 +273,10 @@ bool AddHotSpares(Controller* c, EntryTable& table) {
     uint32_t spares = 0;
     if (QvsLib2GetHotSpareCount(&c->adapter.adapterKey, &spares) != kQvsOk) return true;
     for (uint32_t i = 0; i < spares; ++i) {
-        auto* disk = NewRecord<HotSpareInfo>();
+        PalBlock<HotSpareInfo> disk;
         uint32_t size = sizeof(HotSpareInfo);
-        if (disk == nullptr || QvsLib2GetHotSpareInfo(nullptr, i, &c->adapter.adapterKey, 1, disk, &size) != kQvsOk ||
+        if (!disk || QvsLib2GetHotSpareInfo(nullptr, i, &c->adapter.adapterKey, 1, disk.get(), &size) != kQvsOk ||
             !table.Add(EntryKind::HotSpare, disk)) {
-            PalFree(disk);
             return false;
         }
     }

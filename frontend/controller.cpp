@@ -1,6 +1,7 @@
 #include "frontend/controller.h"
 
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
@@ -69,27 +70,24 @@ int OpenController(uint32_t index, Controller** out) {
         return 0;
     }
 
-    auto* c = static_cast<Controller*>(PalMalloc(sizeof(Controller)));
-    auto* page10 = static_cast<uint8_t*>(PalMalloc(page::mfg10::kSize));
-    auto* page6 = static_cast<uint8_t*>(PalMalloc(page::ioc6::kSize));
-    bool opened = c != nullptr && page10 != nullptr && page6 != nullptr;
+    PalBlock<Controller> c;
+    PalBlock<uint8_t> page10(page::mfg10::kSize);
+    PalBlock<uint8_t> page6(page::ioc6::kSize);
+    bool opened = c && page10 && page6;
     if (opened) {
         c->adapter = info;
         c->index = index;
-        ReadManufacturingSettings(*c, page10);
-        ReadRaidCapabilities(*c, page6);
+        ReadManufacturingSettings(*c, page10.get());
+        ReadRaidCapabilities(*c, page6.get());
         uint32_t size = kIocFactsSize;
         opened = QvsLib2GetIocFacts(&c->adapter.adapterKey, c->iocFacts, &size, nullptr) == kQvsOk;
     }
-    PalFree(page10);
-    PalFree(page6);
     if (!opened) {
         PalPrintf("%s: Couldn't get controller information!\n", "QUILLARC");
-        PalFree(c);
         *out = nullptr;
         return 0;
     }
-    *out = c;
+    *out = c.Release();
     return 1;
 }
 

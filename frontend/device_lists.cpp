@@ -2,6 +2,7 @@
 
 #include "frontend/controller.h"
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
 
 namespace {
@@ -128,22 +129,13 @@ int PopulatePhysDiskInfoList(Controller* controller) {
     if (QvsLib2GetVolumeCount(&controller->adapter.adapterKey, &volumes) != kQvsOk) return 0;
     bool memberFailed = false;
     for (uint32_t v = 0; v < volumes && !memberFailed; ++v) {
-        auto* volume = static_cast<VolumeInfo*>(PalMalloc(sizeof(VolumeInfo)));
-        if (volume == nullptr) return 1;
+        const PalBlock<VolumeInfo> volume;
+        if (!volume) return 1;
         uint32_t size = sizeof(VolumeInfo);
-        if (QvsLib2GetVolumeInfo(nullptr, v, &controller->adapter.adapterKey, 1, volume, &size) != kQvsOk) {
-            PalFree(volume);
-            return 1;
-        }
-        if (volume->status.enabled != 1) {
-            PalFree(volume);
-            continue;
-        }
+        if (QvsLib2GetVolumeInfo(nullptr, v, &controller->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) return 1;
+        if (volume->status.enabled != 1) continue;
         uint32_t members = 0;
-        if (QvsLib2GetVolumePhysDiskCount(&volume->volumeKey, &members) != kQvsOk) {
-            PalFree(volume);
-            return 1;
-        }
+        if (QvsLib2GetVolumePhysDiskCount(&volume->volumeKey, &members) != kQvsOk) return 1;
         // The count only ever covers entries that were allocated; a member
         // that could not be read stays as a zero-filled entry.
         for (uint32_t k = 0; k < members; ++k) {
@@ -161,7 +153,6 @@ int PopulatePhysDiskInfoList(Controller* controller) {
                 break;
             }
         }
-        PalFree(volume);
     }
     return 1;
 }

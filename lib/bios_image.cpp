@@ -1,6 +1,7 @@
 #include "lib/bios_image.h"
 
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/ioc_facts.h"
 #include "lib/qvslib2.h"
 #include "lib/request.h"
@@ -82,17 +83,14 @@ QvsLib2Status ReadBootBiosImage(const AdapterObject& adapter, uint8_t** image, u
     if (Upload(adapter, 0, 0, nullptr, &total) != kQvsOk || total == 0 || total > kMaxBiosImageSize) {
         return kQvsFailed;
     }
-    auto* buffer = static_cast<uint8_t*>(PalMalloc(total));
-    if (buffer == nullptr) return kQvsNoMemory;
+    PalBlock<uint8_t> buffer(total);
+    if (!buffer) return kQvsNoMemory;
     for (uint32_t offset = 0; offset < total;) {
         const uint32_t piece = (total - offset) < kBiosPieceSize ? (total - offset) : kBiosPieceSize;
-        if (Upload(adapter, offset, piece, buffer + offset, nullptr) != kQvsOk) {
-            PalFree(buffer);
-            return kQvsFailed;
-        }
+        if (Upload(adapter, offset, piece, buffer.get() + offset, nullptr) != kQvsOk) return kQvsFailed;
         offset += piece;
     }
-    *image = buffer;
+    *image = buffer.Release();
     *size = total;
     return kQvsOk;
 }

@@ -1,6 +1,7 @@
 #include "lib/config_page.h"
 
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/pages.h"
 #include "lib/request.h"
 #include "lib/qvslib2.h"
@@ -159,15 +160,12 @@ QvsLib2Status ReadPageAlloc(const uint32_t* adapterKey, uint8_t pageType, uint8_
     // that reports a page shorter than that must not send them past the
     // buffer, so the buffer always covers it and what is missing reads as 0.
     const uint32_t bufferSize = pageSize < kMinimumPageBuffer ? kMinimumPageBuffer : pageSize;
-    auto* buffer = static_cast<uint8_t*>(PalMalloc(bufferSize));
-    if (buffer == nullptr) return kQvsNoMemory;
+    PalBlock<uint8_t> buffer(bufferSize);
+    if (!buffer) return kQvsNoMemory;
     uint32_t got = pageSize;
-    status = QvsLib2ReadConfigPage(adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, &got);
-    if (status != kQvsOk) {
-        PalFree(buffer);
-        return status;
-    }
-    *page = buffer;
+    status = QvsLib2ReadConfigPage(adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer.get(), &got);
+    if (status != kQvsOk) return status;
+    *page = buffer.Release();
     if (size != nullptr) *size = got < pageSize ? got : pageSize;
     return kQvsOk;
 }

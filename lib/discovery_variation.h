@@ -1,6 +1,6 @@
 // What differs per build in finding adapters and completing their records.
-// Each build links one implementation: lib/linux/node_walk.cpp walks the
-// driver's control nodes, lib/direct/pci_walk.cpp finds controllers on PCI.
+// Each build compiles one implementation: lib/linux/ walks the driver's
+// control nodes, lib/direct/ finds the controllers on PCI.
 #pragma once
 
 #include <stdint.h>

@@ -3,6 +3,7 @@
 #include "lib/api/volume_create.h"
 
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/config_page.h"
 #include "lib/ioc_facts.h"
 #include "lib/mapping.h"
@@ -363,17 +364,15 @@ QvsLib2Status Create(Request& r, uint32_t* volumeKey) {
                                            structure, &length, replyData);
     if (status != kQvsOk) return status;
 
-    auto* v = static_cast<VolumeObject*>(PalMalloc(sizeof(VolumeObject)));
-    if (v == nullptr) return kQvsNoMemory;
-    v->adapter = &a;
-    v->devHandle = wire::Get16(replyData, 0);
-    v->volumeType = static_cast<uint8_t>(p.volumeType);
+    PalBlock<VolumeObject> created;
+    if (!created) return kQvsNoMemory;
+    created->adapter = &a;
+    created->devHandle = wire::Get16(replyData, 0);
+    created->volumeType = static_cast<uint8_t>(p.volumeType);
     uint32_t bus = 0, target = 0;
-    status = MapHandleToBusTarget(a, v->devHandle, &bus, &target);
-    if (status != kQvsOk) {
-        PalFree(v);
-        return status;
-    }
+    status = MapHandleToBusTarget(a, created->devHandle, &bus, &target);
+    if (status != kQvsOk) return status;
+    VolumeObject* v = created.Release();
     AppendObject(a.volumes, v);
     AssignKey(v->id, kClassVolume, a.id.iocNumber);
     v->id.bus = bus;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/transport.h"
 #include "transport/linux/ioctl_records.h"
 
@@ -25,17 +26,14 @@ QvsLib2Status IoctlOnNode(const char* path, uint32_t request, void* record) {
 
 QvsLib2Status IssueRequest(const TransportAdapter& adapter, QvsLib2Request& request) {
     const size_t recordSize = sizeof(ctl::CommandRecord) + request.requestLength;
-    auto* record = static_cast<ctl::CommandRecord*>(PalMalloc(recordSize));
-    if (record == nullptr) return kQvsNoMemory;
+    auto record = PalBlock<ctl::CommandRecord>::Bytes(recordSize);
+    if (!record) return kQvsNoMemory;
     PalMemCpy(record->requestFrame, request.requestFrame, request.requestLength);
     record->dataSgeOffset = request.requestLength / 4;
     record->header.maxDataSize = sizeof(ctl::CommandRecord);
     record->replyBuffer = request.reply;
     record->maxReplyBytes = request.replyCapacity;
-    if (request.size < sizeof(QvsLib2Request)) {
-        PalFree(record);
-        return kQvsBufferTooSmall;
-    }
+    if (request.size < sizeof(QvsLib2Request)) return kQvsBufferTooSmall;
     record->header.iocNumber = adapter.iocNumber;
     record->timeoutSeconds = request.timeoutSeconds != 0 ? request.timeoutSeconds : ctl::kDefaultTimeoutSeconds;
     if (request.dataInLength != 0) {
@@ -50,9 +48,7 @@ QvsLib2Status IssueRequest(const TransportAdapter& adapter, QvsLib2Request& requ
         record->senseBuffer = request.sense;
         record->maxSenseBytes = request.senseLength;
     }
-    const QvsLib2Status status = IoctlOnNode(NodeOf(adapter), ctl::kCommandRequest, record);
-    PalFree(record);
-    return status;
+    return IoctlOnNode(NodeOf(adapter), ctl::kCommandRequest, record.get());
 }
 
 QvsLib2Status MapHandle(const TransportAdapter& adapter, uint32_t* bus, uint32_t* target, uint16_t* handle) {

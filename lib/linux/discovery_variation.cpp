@@ -1,10 +1,11 @@
 // Discovery in the Linux build: the driver's control nodes, and behind each
 // the IOC numbers 0 to 254, with the driver's record of every adapter.
+#include "lib/discovery_variation.h"
+
 #include "frontend/pal.h"
 #include "lib/context.h"
 #include "lib/controller_names.h"
 #include "lib/discovery.h"
-#include "lib/discovery_variation.h"
 #include "lib/objects.h"
 #include "transport/linux/driver_nodes.h"
 
