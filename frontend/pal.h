@@ -71,6 +71,17 @@ void* PalMemSet(void* dest, int value, size_t count);
 void* PalMemCpy(void* dest, const void* src, size_t count);
 int PalMemCmp(const void* a, const void* b, size_t count);
 void PalSleep(uint32_t seconds);
+// The host's local date and time, as a person at the machine reads a clock.
+struct PalDateTime {
+    uint32_t year;    // four digits, e.g. 2021
+    uint32_t month;   // 1..12
+    uint32_t day;     // 1..31
+    uint32_t hour;    // 0..23
+    uint32_t minute;  // 0..59
+    uint32_t second;  // 0..60
+};
+// 1 with *now filled; 0 (and *now all zero) when the clock cannot be read.
+int PalLocalTime(PalDateTime* now);
 // Busy or blocking wait of a few microseconds to milliseconds.
 void PalStallUs(uint32_t microseconds);
 void PalQSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*));

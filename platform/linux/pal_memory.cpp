@@ -1,6 +1,7 @@
 // Memory, time and sorting services of the Linux build.
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "frontend/pal.h"
@@ -17,6 +18,20 @@ int PalMemCmp(const void* a, const void* b, size_t count) { return count == 0 ? 
 
 void PalSleep(uint32_t seconds) {
     while (seconds > 0) seconds = sleep(seconds);
+}
+
+int PalLocalTime(PalDateTime* now) {
+    *now = PalDateTime{};
+    const time_t seconds = time(nullptr);
+    struct tm local {};
+    if (seconds == static_cast<time_t>(-1) || localtime_r(&seconds, &local) == nullptr) return 0;
+    now->year = static_cast<uint32_t>(local.tm_year + 1900);
+    now->month = static_cast<uint32_t>(local.tm_mon + 1);
+    now->day = static_cast<uint32_t>(local.tm_mday);
+    now->hour = static_cast<uint32_t>(local.tm_hour);
+    now->minute = static_cast<uint32_t>(local.tm_min);
+    now->second = static_cast<uint32_t>(local.tm_sec);
+    return 1;
 }
 
 void PalStallUs(uint32_t microseconds) { usleep(microseconds); }
