@@ -1,4 +1,6 @@
 // IO unit status and the IR event log.
+#include <algorithm>
+
 #include "emu/firmware_status.h"
 #include "emu/pages/page_builders.h"
 
@@ -44,6 +46,9 @@ uint16_t WriteLogPage0(Adapter& a, uint32_t address, const Bytes& data) {
     if (data.size() < kLogEntryBase) return ioc_status::kConfigInvalidData;
     uint16_t count = Get16(data, 16);
     if (count > a.log.size()) return ioc_status::kConfigInvalidData;
+    // The numbers of the entries dropped stay taken: the next event is
+    // numbered on from the newest one, also when that came with the topology.
+    for (const LogEntry& e : a.log) a.logSequence = std::max(a.logSequence, e.sequence);
     a.log.resize(count);
     return ioc_status::kSuccess;
 }

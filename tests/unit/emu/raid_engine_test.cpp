@@ -362,6 +362,17 @@ TEST_F(RaidEngine, EventsAreLoggedWithSequenceAndClockAndTheLogClears) {
     EXPECT_EQ(StatusOf(Act(*e, RaidFrame(0x1E, 0, 0))), 0x0008);  // a member is no spare
 }
 
+TEST_F(RaidEngine, AClearedFactoryLogIsNumberedOnFromItsNewestEntry) {
+    Bytes cleared = ReadPage(*e, 0, kX, 0, 0x14, 0).page;
+    ASSERT_EQ(Get16(cleared, 16), 4);
+    Put16(cleared, 16, 0);
+    ASSERT_EQ(emutest::WritePage(*e, 0, cleared, 2), 0);
+    ASSERT_EQ(StatusOf(Act(*e, RaidFrame(0x1D, 0, 0, 1 | (14u << 16)))), 0);
+    Bytes log = ReadPage(*e, 0, kX, 0, 0x14, 0).page;
+    ASSERT_EQ(Get16(log, 16), 1);
+    EXPECT_EQ(Get16(log, 28), 5);
+}
+
 TEST_F(RaidEngine, ChangesPersistAndTheOperationGoesOnInTheNextRun) {
     char dir[] = "/tmp/raid_engine_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
