@@ -1,0 +1,302 @@
+#include "commands/boot_device.h"
+
+#include "frontend/controller.h"
+#include "frontend/device_lists.h"
+#include "frontend/pal.h"
+#include "lib/pages.h"
+#include "lib/qvslib2.h"
+#include "lib/wire.h"
+
+namespace {
+
+using namespace page::bios2;
+
+constexpr const char* kProgram = "QUILLARC";
+
+// A standard page is at most 255 four-byte units long, so this holds any
+// BIOS page 2 whole and the bytes the commands do not own go back unchanged.
+constexpr uint32_t kBiosPageCapacity = 255 * 4;
+// A page too short to hold both slots cannot be edited.
+constexpr uint32_t kBiosPageMinimum = kAltBootDevice + kDeviceAreaSize;
+
+struct BootSlot {
+    uint32_t form;
+    uint32_t area;
+};
+
+constexpr BootSlot kPrimarySlot{kBootDeviceForm, kBootDevice};
+constexpr BootSlot kAlternateSlot{kAltBootDeviceForm, kAltBootDevice};
+
+// What a slot names: a volume by WWID, or a drive by enclosure logical
+// identifier and slot.
+struct BootTarget {
+    uint8_t form;
+    uint64_t id;
+    uint16_t slot;
+};
+
+constexpr BootTarget kNoDevice{kFormNone, 0, 0};
+
+// One command: the slot it sets, the slot it clears when that names the same
+// device, its usage text, and how its diagnostics lead (the alternate
+// commands' lines, and BOOTIR's read failure, begin with a blank).
+struct BootCommand {
+    const char* word;
+    const char* usage;
+    BootSlot chosen;
+    BootSlot other;
+    const char* readLead;
+    const char* writeLead;
+    bool rereadSaysReading;  // a failed read-back is reported as a read, else as a write
+};
+
+const BootCommand kBootIr{
+    "BOOTIR",
+    "  The format of the BOOTIR command is\n"
+    "    quillarc <controller #> bootir <Volume ID>\n"
+    "      where <controller #> is:\n"
+    "          A controller number between 0 and 255.\n"
+    "      where <Volume Id> is:\n"
+    "          The Volume ID identifying the RAID Volume you \n"
+    "          wish to make as primary boot device.\n",
+    kPrimarySlot, kAlternateSlot, " ", "", false};
+
+const BootCommand kAltBootIr{
+    "ALTBOOTIR",
+    "  The format of the ALTBOOTIR command is\n"
+    "    quillarc <controller #> Altbootir <Volume ID>\n"
+    "      where <controller #> is:\n"
+    "          A controller number between 0 and 255.\n"
+    "      where <Volume Id> is:\n"
+    "          The Volume ID identifying the RAID Volume you \n"
+    "          wish to make as alternate boot device.\n",
+    kAlternateSlot, kPrimarySlot, " ", " ", true};
+
+const BootCommand kBootEncl{
+    "BOOTENCL",
+    "  The format of the BOOTENCL command is\n"
+    "    quillarc <controller #> BOOTENCL <Enclosure:Bay>\n"
+    "      where <controller #> is:\n"
+    "          A controller number between 0 and 255.\n"
+    "      where <Encl:Bay> is:\n"
+    "          an Enclosure and a Bay pair identifying the disk drive you\n"
+    "          wish to make as primary boot device.\n",
+    kPrimarySlot, kAlternateSlot, "", "", false};
+
+const BootCommand kAltBootEncl{
+    "ALTBOOTENCL",
+    "  The format of the ALTBOOTENCL command is\n"
+    "    quillarc <controller #> ALTBOOTENCL <Enclosure:Bay>\n"
+    "      where <controller #> is:\n"
+    "          A controller number between 0 and 255.\n"
+    "      where <Encl:Bay> is:\n"
+    "          an Enclosure and a Bay pair identifying the disk drive you\n"
+    "          wish to make as alternate boot device.\n",
+    kAlternateSlot, kPrimarySlot, " ", " ", true};
+
+void DebugLastStatus() {
+    QvsLib2LastStatus last{};
+    QvsLib2GetLastStatus(&last);
+    PalDebugPrintf(3, "%s: IocStatus = %x IocLogInfo = %x\n", kProgram, last.iocStatus, last.iocLogInfo);
+}
+
+void DebugPageFailure(const char* lead, const char* doing, const char* pageName, QvsLib2Status status) {
+    PalDebugPrintf(3, "%s%s: failure %s %s; QVSLIB Status = %#010x \n", lead, kProgram, doing, pageName, status);
+    DebugLastStatus();
+}
+
+bool ArgumentCountIs4(const BootCommand& command, uint32_t argc) {
+    if (argc == 4) return true;
+    PalPrintf("%s: Incorrect number of command line parameters for '%s' command!\n", kProgram, command.word);
+    PalPrintf("%s\n", command.usage);
+    return false;
+}
+
+bool SlotNames(const uint8_t* bios2, BootSlot slot, const BootTarget& target) {
+    if (bios2[slot.form] != target.form || wire::Get64(bios2, slot.area + kAreaWwid) != target.id) return false;
+    return target.form != kFormEnclosureSlot || wire::Get16(bios2, slot.area + kAreaSlot) == target.slot;
+}
+
+// The form byte and the device area are the slot's; the area is written
+// whole, so nothing of an earlier device of another form stays behind.
+void PutSlot(uint8_t* bios2, BootSlot slot, const BootTarget& target) {
+    bios2[slot.form] = target.form;
+    PalMemSet(bios2 + slot.area, 0, kDeviceAreaSize);
+    if (target.form == kFormNone) return;
+    wire::Put64(bios2, slot.area + kAreaWwid, target.id);
+    if (target.form == kFormEnclosureSlot) wire::Put16(bios2, slot.area + kAreaSlot, target.slot);
+}
+
+QvsLib2Status ReadBiosPage(Controller* c, uint32_t mode, uint8_t* bios2, uint32_t* size) {
+    *size = kBiosPageCapacity;
+    const QvsLib2Status status =
+        QvsLib2ReadConfigPage(&c->adapter.adapterKey, 0, page::kTypeBios, 2, 0, mode, bios2, size);
+    if (status != kQvsOk) return status;
+    return *size >= kBiosPageMinimum && *size <= kBiosPageCapacity ? kQvsOk : kQvsFailed;
+}
+
+QvsLib2Status WriteBiosPage(Controller* c, uint8_t* bios2, uint32_t size) {
+    return QvsLib2WriteConfigPage(&c->adapter.adapterKey, 0, page::kTypeBios, 2, 0, kPageModeNvram, bios2, &size);
+}
+
+// Reads the current page, frees the other slot when it names the same
+// device (checked against what NVRAM then holds), and writes the chosen slot
+// to NVRAM.
+bool SetBootDevice(Controller* c, const BootCommand& command, const BootTarget& target) {
+    uint8_t bios2[kBiosPageCapacity] = {};
+    uint32_t size = 0;
+    QvsLib2Status status = ReadBiosPage(c, kPageModeCurrent, bios2, &size);
+    if (status != kQvsOk) {
+        DebugPageFailure(command.readLead, "reading", "BIOS Page 2", status);
+        return false;
+    }
+    if (SlotNames(bios2, command.other, target)) {
+        PutSlot(bios2, command.other, kNoDevice);
+        status = WriteBiosPage(c, bios2, size);
+        if (status != kQvsOk) {
+            DebugPageFailure(command.writeLead, "writing", "BIOS Page 2", status);
+            return false;
+        }
+        PalMemSet(bios2, 0, sizeof bios2);
+        status = ReadBiosPage(c, kPageModeNvram, bios2, &size);
+        if (status != kQvsOk) {
+            DebugPageFailure(command.writeLead, command.rereadSaysReading ? "reading" : "writing", "BIOS Page 2",
+                             status);
+            return false;
+        }
+    }
+    PutSlot(bios2, command.chosen, target);
+    status = WriteBiosPage(c, bios2, size);
+    if (status != kQvsOk) {
+        DebugPageFailure(command.writeLead, "writing", "BIOS Page 2", status);
+        return false;
+    }
+    return true;
+}
+
+enum class VolumeSearch { kCountFailed, kNotFound, kFound };
+
+// Scans the volumes by index; a record that cannot be fetched is skipped and
+// remembered in fetchFailed.
+VolumeSearch FindVolume(Controller* c, uint32_t volumeId, VolumeInfo& volume, bool& fetchFailed) {
+    fetchFailed = false;
+    uint32_t count = 0;
+    const QvsLib2Status counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    if (counted != kQvsOk) {
+        PalDebugPrintf(3, "%s: failure getting RAID Volume count; QVSLIB Status = %#010x \n", kProgram, counted);
+        DebugLastStatus();
+        return VolumeSearch::kCountFailed;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t size = sizeof volume;
+        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, &volume, &size);
+        if (fetched != kQvsOk) {
+            PalDebugPrintf(3, "%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", kProgram, fetched);
+            DebugLastStatus();
+            fetchFailed = true;
+            continue;
+        }
+        if (volume.devHandle == volumeId) return VolumeSearch::kFound;
+    }
+    return VolumeSearch::kNotFound;
+}
+
+int BootVolume(Controller* c, uint32_t argc, char** argv, const BootCommand& command) {
+    if (!ArgumentCountIs4(command, argc)) return 0;
+    uint32_t volumeId = 0;
+    if (!PalStrToNum(argv[3], &volumeId)) {
+        PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", kProgram, argv[3]);
+        return 0;
+    }
+    VolumeInfo volume{};
+    bool fetchFailed = false;
+    switch (FindVolume(c, volumeId, volume, fetchFailed)) {
+        case VolumeSearch::kCountFailed:
+            return 0;
+        case VolumeSearch::kNotFound:
+            PalPrintf("%s: Volume specified by \"%s\" is not available!\n", kProgram, argv[3]);
+            return 0;
+        case VolumeSearch::kFound:
+            break;
+    }
+    if (volume.status.volumeState == page::vol0::kStateFailed) {
+        PalPrintf("%s: Volume specified by \"%s\" is in Failed state!\n", kProgram, argv[3]);
+        return 0;
+    }
+    if (fetchFailed) return 0;
+    return SetBootDevice(c, command, BootTarget{kFormWwid, volume.wwid, 0}) ? 1 : 0;
+}
+
+bool HasColon(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text == ':') return true;
+    }
+    return false;
+}
+
+// Walks SAS enclosure page 0 from the first enclosure to the one with the
+// given handle. An answer that repeats the handle asked about ends the walk,
+// so a firmware that does not move on cannot hold the command in a loop.
+bool FindEnclosureLogicalId(Controller* c, uint16_t enclosureHandle, uint64_t* logicalId) {
+    uint8_t enclosure[page::encl0::kSize];
+    uint32_t previous = page::kStartHandle;
+    for (uint32_t step = 0; step <= page::kStartHandle; ++step) {
+        PalMemSet(enclosure, 0, sizeof enclosure);
+        uint32_t size = sizeof enclosure;
+        const QvsLib2Status status =
+            QvsLib2ReadConfigPage(&c->adapter.adapterKey, page::kFormGetNext | previous, page::kTypeExtended, 0,
+                                  page::kExtSasEnclosure, kPageModeCurrent, enclosure, &size);
+        if (status != kQvsOk) {
+            DebugPageFailure("", "reading", "SAS Enclosure Page 0", status);
+            return false;
+        }
+        const uint16_t handle = wire::Get16(enclosure, page::encl0::kEnclosureHandle);
+        if (handle == enclosureHandle) {
+            *logicalId = wire::Get64(enclosure, page::encl0::kLogicalId);
+            return true;
+        }
+        if (handle == previous) return false;
+        previous = handle;
+    }
+    return false;
+}
+
+int BootDrive(Controller* c, uint32_t argc, char** argv, const BootCommand& command) {
+    if (!ArgumentCountIs4(command, argc)) return 0;
+    if (!HasColon(argv[3])) {
+        PalPrintf("%s: Invalid parameter passed for '%s' command!\n", kProgram, command.word);
+        PalPrintf("%s\n", command.usage);
+        return 0;
+    }
+    DeviceInfo device{};
+    if (!GetDeviceInfoFromEncBayNum(c, argv[3], &device)) {
+        PalPrintf("%s: Drive specified by %s is not available. \n", kProgram, argv[3]);
+        return 0;
+    }
+    // Without its enclosure's logical identifier the drive cannot be named
+    // in the page: refuse before anything is written.
+    uint64_t logicalId = 0;
+    if (!FindEnclosureLogicalId(c, device.identity.enclosureHandle, &logicalId)) {
+        PalPrintf("%s: Enclosure of the drive specified by %s is not available. \n", kProgram, argv[3]);
+        return 0;
+    }
+    return SetBootDevice(c, command, BootTarget{kFormEnclosureSlot, logicalId, device.identity.slot}) ? 1 : 0;
+}
+
+}  // namespace
+
+int CmndBootIr(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    return BootVolume(c, argc, argv, kBootIr);
+}
+
+int CmndAltBootIr(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    return BootVolume(c, argc, argv, kAltBootIr);
+}
+
+int CmndBootEncl(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    return BootDrive(c, argc, argv, kBootEncl);
+}
+
+int CmndAltBootEncl(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    return BootDrive(c, argc, argv, kAltBootEncl);
+}
