@@ -136,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UploadCase>& info) { return std::string(info.param.name); });
 
 // Entry bytes all different, so a word or a byte out of place shows; the
-// IOC number comes from the controller.
+// IOC number comes from the controller. With diagnostics on, the entry lines
+// go to the console as well.
 TEST(LogIr, EveryEntryByteInItsPlace) {
     std::string data;
     for (int b = 0x11; b <= 0x30; ++b) data += "0123456789abcdef"[b >> 4] + std::string(1, "0123456789abcdef"[b & 15]);
@@ -145,15 +146,14 @@ TEST(LogIr, EveryEntryByteInItsPlace) {
         "log": [{"timestamp": "0x04030201", "sequence": "0x0605", "locale": "0x0807", "code": "0x0A09",
                  "data": ")" + data + R"("}]}]})");
     const time_t before = time(nullptr);
-    const auto r = machine.Run({"0", "logir", "upload", "one.log"});
+    const auto r = machine.Run({"0", "logir", "upload", "one.log"}, "", {{"QUILLARC_DEBUG", "on"}});
     const time_t after = time(nullptr);
-    EXPECT_EQ(r.out, kBanner + kSuccess);
-    ExpectLogFile(ReadFile(machine.dir().File("one.log")),
-                  LogFile(1, 5,
-                          "0x00:04 03 02 01\n0x04:00 00 00 00\n0x08:08 07 06 05\n0x0C:00 00 0A 09\n"
-                          "0x10:14 13 12 11\n0x14:18 17 16 15\n0x18:1C 1B 1A 19\n0x1C:20 1F 1E 1D\n"
-                          "0x20:24 23 22 21\n0x24:28 27 26 25\n0x28:2C 2B 2A 29\n0x2C:30 2F 2E 2D\n\n"),
-                  before, after);
+    const std::string entry =
+        "0x00:04 03 02 01\n0x04:00 00 00 00\n0x08:08 07 06 05\n0x0C:00 00 0A 09\n"
+        "0x10:14 13 12 11\n0x14:18 17 16 15\n0x18:1C 1B 1A 19\n0x1C:20 1F 1E 1D\n"
+        "0x20:24 23 22 21\n0x24:28 27 26 25\n0x28:2C 2B 2A 29\n0x2C:30 2F 2E 2D\n\n";
+    EXPECT_EQ(r.out, kBanner + entry + kSuccess);
+    ExpectLogFile(ReadFile(machine.dir().File("one.log")), LogFile(1, 5, entry), before, after);
 }
 
 TEST(LogIr, ClearEmptiesTheLogAndALaterUploadShowsNoEntries) {
