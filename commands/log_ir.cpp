@@ -2,6 +2,7 @@
 
 #include "frontend/controller.h"
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
@@ -44,11 +45,10 @@ void LowerInPlace(char* text) {
 // Log page 0 as read from the controller. The buffer always covers the
 // page's fixed part, so a page shorter than that reads as an empty log.
 struct LogPage {
-    uint8_t* bytes = nullptr;
+    PalBlock<uint8_t> bytes{nullptr};
     uint32_t size = 0;  // the page's own size
 
-    ~LogPage() { PalFree(bytes); }
-    uint16_t Count() const { return wire::Get16(bytes, page::log0::kNumEntries); }
+    uint16_t Count() const { return wire::Get16(bytes.get(), page::log0::kNumEntries); }
     // Entries the page really holds: a count larger than the page is never
     // followed past its end.
     uint32_t EntriesHeld() const {
@@ -66,10 +66,10 @@ ReadStep ReadLogPage(Controller* c, LogPage& log) {
         kQvsOk) {
         return ReadStep::kHeader;
     }
-    log.bytes = static_cast<uint8_t*>(PalMalloc(size > page::log0::kEntries ? size : page::log0::kEntries));
-    if (log.bytes == nullptr) return ReadStep::kAllocate;
+    log.bytes = PalBlock<uint8_t>(size > page::log0::kEntries ? size : page::log0::kEntries);
+    if (!log.bytes) return ReadStep::kAllocate;
     uint32_t got = size;
-    if (QvsLib2ReadConfigPage(adapter, 0, page::kTypeExtended, 0, page::kExtLog, kPageModeCurrent, log.bytes, &got) !=
+    if (QvsLib2ReadConfigPage(adapter, 0, page::kTypeExtended, 0, page::kExtLog, kPageModeCurrent, log.bytes.get(), &got) !=
         kQvsOk) {
         return ReadStep::kPage;
     }
@@ -128,7 +128,7 @@ bool UploadLog(Controller* c, PalFile* file) {
     if (ReadFailed(ReadLogPage(c, log), false)) return false;
     WriteHeader(file, log.Count(), c->iocFacts[facts::kIocNumber]);
     for (uint32_t i = 0; i < log.EntriesHeld(); ++i) {
-        WriteEntry(file, log.bytes + page::log0::kEntries + i * page::log0::kEntrySize);
+        WriteEntry(file, log.bytes.get() + page::log0::kEntries + i * page::log0::kEntrySize);
     }
     return true;
 }
@@ -136,10 +136,10 @@ bool UploadLog(Controller* c, PalFile* file) {
 bool ClearLog(Controller* c) {
     LogPage log;
     if (ReadFailed(ReadLogPage(c, log), true)) return false;
-    wire::Put16(log.bytes, page::log0::kNumEntries, 0);
+    wire::Put16(log.bytes.get(), page::log0::kNumEntries, 0);
     uint32_t size = log.size;
     return QvsLib2WriteConfigPage(&c->adapter.adapterKey, 0, page::kTypeExtended, 0, page::kExtLog, kPageModeCurrent,
-                                  log.bytes, &size) == kQvsOk;
+                                  log.bytes.get(), &size) == kQvsOk;
 }
 
 bool ConfirmClear() {
