@@ -1,0 +1,106 @@
+#include "commands/command_helpers.h"
+#include "commands/volume_commands.h"
+#include "frontend/controller.h"
+#include "frontend/pal.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+// The RAID action frame this command builds itself.
+namespace activate {
+constexpr uint32_t kFrameSize = 20;
+constexpr uint32_t kReplySize = 44;
+constexpr uint32_t kTimeoutSeconds = 60;
+constexpr size_t kActionAt = 0;
+constexpr size_t kFunctionAt = 3;
+constexpr size_t kVolumeHandleAt = 4;
+constexpr size_t kReplyIocStatusAt = 14;
+constexpr uint8_t kActionActivateVolume = 0x11;
+constexpr uint8_t kFunctionRaidAction = 0x15;
+constexpr uint16_t kIocStatusMask = 0x7FFF;
+}  // namespace activate
+
+constexpr const char* kUsage =
+    "  quillarc <controller #> ACTIVATE <volume id>\n    where <controller #> is:\n      A controller number between 0 "
+    "and 255.\n    where <volume id> is:\n      A valid Volume Id of an Inactive IR volume \n";
+
+// True when the firmware took the request and answered without error.
+bool SendActivate(Controller* c, uint16_t volumeHandle) {
+    uint8_t request[activate::kFrameSize] = {};
+    uint8_t reply[activate::kReplySize] = {};
+    request[activate::kActionAt] = activate::kActionActivateVolume;
+    request[activate::kFunctionAt] = activate::kFunctionRaidAction;
+    frame::Put16(request, activate::kVolumeHandleAt, volumeHandle);
+
+    QvsLib2Request descriptor{};
+    descriptor.size = sizeof descriptor;
+    descriptor.adapterKey = c->adapter.adapterKey;
+    descriptor.signature = kRequestSignature;
+    descriptor.requestLength = activate::kFrameSize;
+    descriptor.requestFrame = request;
+    descriptor.replyCapacity = activate::kReplySize;
+    descriptor.reply = reply;
+    descriptor.timeoutSeconds = activate::kTimeoutSeconds;
+    descriptor.frameLength = activate::kFrameSize;
+    if (QvsLib2IssueRequest(&descriptor) != kQvsOk) return false;
+    return (frame::Get16(reply, activate::kReplyIocStatusAt) & activate::kIocStatusMask) == 0;
+}
+
+int Activate(Controller* c, const VolumeInfo& volume, uint32_t volumeId) {
+    PalDebugPrintf(1, "%s: RAID Volume Found 0x%x 0x%x.\n", "QUILLARC", volumeId, c->adapter.adapterKey);
+    if (volume.inactiveStatus == 0) {
+        PalPrintf("%s: RAID Volume not in INACTIVE state.\n", "QUILLARC");
+        return 0;
+    }
+    if (!SendActivate(c, volume.devHandle)) {
+        PrintLastIocStatus();
+        PalPrintf("%s: ACTIVATE Volume %d Failed!\n", "QUILLARC", static_cast<int>(volumeId));
+        return 0;
+    }
+    PalPrintf("%s: ACTIVATE Volume %d Passed!\n", "QUILLARC", static_cast<int>(volumeId));
+    return 1;
+}
+
+}  // namespace
+
+int CmndActivate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    if (argc != 4) {
+        PalPrintf("%s\n", kUsage);
+        return 0;
+    }
+    uint32_t volumeId = 0;
+    if (!PalStrToNum(argv[3], &volumeId)) {
+        PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[3]);
+        PalPrintf("%s\n", kUsage);
+        return 0;
+    }
+    uint32_t count = 0;
+    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    if (status != kQvsOk) {
+        PalDebugPrintf(3, "%s: failure getting RAID Volume count; QVSLIB Status = %#010x \n", "QUILLARC", status);
+        DebugLastIocStatus(3);
+        return 0;
+    }
+    if (count == 0) {
+        PalPrintf("%s: there are no IR volumes on the controller!\n", "QUILLARC");
+        return 0;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        PalRecord<VolumeInfo> volume;
+        if (!volume.Ok()) {
+            PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
+            return 0;
+        }
+        uint32_t size = sizeof(VolumeInfo);
+        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.Get(), &size);
+        if (fetched != kQvsOk) {
+            PalDebugPrintf(3, "%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", fetched);
+            DebugLastIocStatus(3);
+            return 0;
+        }
+        if (volume->devHandle == volumeId) return Activate(c, *volume, volumeId);
+    }
+    PalPrintf("%s: There is no IR volume on the controller with Volume ID = %d !\n", "QUILLARC",
+              static_cast<int>(volumeId));
+    return 0;
+}

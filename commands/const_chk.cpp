@@ -1,0 +1,87 @@
+#include "commands/command_helpers.h"
+#include "commands/volume_commands.h"
+#include "frontend/controller.h"
+#include "frontend/pal.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+constexpr uint32_t kFunctionConsistencyCheck = 3;
+constexpr uint32_t kOptionStart = 1;
+constexpr uint32_t kAnswerSize = 80;
+
+constexpr const char* kUsage =
+    "  quillarc <controller #> CONSTCHK <volume id> [noprompt]\n    where <controller #> is:\n      Number between 0 "
+    "and 255\n    where <volume id> is:\n      Volume Id as shown in the DISPLAY command\n    where noprompt is an "
+    "optional argument that eliminates\n      warnings and prompts\n";
+
+bool UserAgrees() {
+    PalPrintf("You are about to start consistency check operation on the specified IR Volume.\n\n");
+    PalPrintf("Are you sure you want to proceed (YES/NO)? ");
+    char answer[kAnswerSize];
+    PalReadLine(answer, sizeof answer);
+    if (PalStrIEqual(answer, "YES")) return true;
+    PalPrintf("%s: you must answer \"YES\" or \"yes\" to proceed; operation aborted!\n", "QUILLARC");
+    return false;
+}
+
+int StartCheck(const VolumeInfo& volume) {
+    PalDebugPrintf(1, "%s: RAID Volume Found.\n", "QUILLARC");
+    const QvsLib2Status status =
+        QvsLib2StartRaidFunction(&volume.volumeKey, kFunctionConsistencyCheck, kOptionStart, nullptr, nullptr);
+    if (status != kQvsOk) {
+        PalDebugPrintf(3, "%s: failure starting RAID Function; QVSLIB Status = %#010x \n", "QUILLARC", status);
+        PrintLastIocStatus();
+        return 0;
+    }
+    PalPrintf("%s: Consistency Check Operation started on IR Volume.\n", "QUILLARC");
+    return 1;
+}
+
+}  // namespace
+
+int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
+    if (argc != 4 && argc != 5) {
+        PalPrintf("%s\n", kUsage);
+        return 0;
+    }
+    if (!noprompt && !UserAgrees()) return 0;
+    uint32_t volumeId = 0;
+    if (!PalStrToNum(argv[3], &volumeId)) {
+        PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[3]);
+        PalPrintf("%s\n", kUsage);
+        return 0;
+    }
+    // A controller whose manufacturing settings forbid the check refuses it
+    // whatever volume is named.
+    if (c->irccDisabled) {
+        PalPrintf("%s: IRCC is disabled on controller %s\n", "QUILLARC", argv[1]);
+        return 0;
+    }
+    uint32_t count = 0;
+    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    if (status != kQvsOk) {
+        PalDebugPrintf(3, "%s: failure getting RAID Volume count; QVSLIB Status = %#010x \n", "QUILLARC", status);
+        DebugLastIocStatus(3);
+        return 0;
+    }
+    if (count == 0) {
+        PalPrintf("%s: there are no IR volumes on the controller!\n", "QUILLARC");
+        return 0;
+    }
+    PalRecord<VolumeInfo> volume;
+    if (!volume.Ok()) return 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t size = sizeof(VolumeInfo);
+        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.Get(), &size);
+        if (fetched != kQvsOk) {
+            PalDebugPrintf(3, "%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", fetched);
+            DebugLastIocStatus(3);
+            return 0;
+        }
+        if (volume->devHandle == volumeId) return StartCheck(*volume);
+    }
+    PalPrintf("%s: There is no IR volume on the controller with Volume ID = %d!\n", "QUILLARC",
+              static_cast<int>(volumeId));
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "commands/locate.h"
+
+#include "commands/command_helpers.h"
+#include "frontend/controller.h"
+#include "frontend/device_lists.h"
+#include "frontend/pal.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+// The enclosure processor request and reply this command builds itself.
+namespace sep {
+constexpr uint32_t kFrameSize = 32;
+constexpr uint32_t kReplySize = 32;
+constexpr size_t kFunctionAt = 3;
+constexpr size_t kActionAt = 4;
+constexpr size_t kFlagsAt = 5;
+constexpr size_t kSlotStatusAt = 12;
+constexpr size_t kSlotAt = 28;
+constexpr size_t kEnclosureAt = 30;
+constexpr size_t kReplySlotStatusAt = 20;
+constexpr uint8_t kFunctionEnclosureProcessor = 0x18;
+constexpr uint8_t kActionWriteStatus = 0;
+constexpr uint8_t kActionReadStatus = 1;
+constexpr uint8_t kAddressBySlot = 0x01;
+constexpr uint32_t kIdentifyRequest = 0x00020000;
+}  // namespace sep
+
+constexpr uint32_t kMaxWaitSeconds = 60;
+
+constexpr const char* kUsage =
+    "  quillarc <controller #> LOCATE <Encl:Bay> <Action> [Wait [Time]]\n    where <controller #> is:\n      A "
+    "controller number between 0 and 255.\n    where <Encl:Bay> is:\n      A valid Enclosure and Bay pair to identify "
+    "\n      the drive\n    where <Action> is:\n      ON   -  turn ON the drives LED \n      OFF  -  turn OFF the "
+    "drives LED \n    where [Wait [Time]] is: \n      Minimum time location indicator blink for a particular drive\n\t "
+    "  optional option, valid only for ON action\n      Time -  Waiting time between 1 to 60 seconds\n      \n";
+
+int Refuse(const char* message) {
+    PalPrintf("%s: %s", "QUILLARC", message);
+    PalPrintf("%s\n", kUsage);
+    return 0;
+}
+
+enum class Outcome { Done, ExchangeFailed, Refused };
+
+// One exchange with the enclosure processor; the slot status read back is
+// stored in *slotStatus for a read.
+Outcome Exchange(Controller* c, uint8_t action, uint32_t enclosure, uint32_t bay, uint32_t writeStatus,
+                 uint32_t* slotStatus) {
+    uint8_t request[sep::kFrameSize] = {};
+    uint8_t reply[sep::kReplySize] = {};
+    request[sep::kFunctionAt] = sep::kFunctionEnclosureProcessor;
+    request[sep::kActionAt] = action;
+    request[sep::kFlagsAt] = sep::kAddressBySlot;
+    frame::Put32(request, sep::kSlotStatusAt, writeStatus);
+    frame::Put16(request, sep::kSlotAt, static_cast<uint16_t>(bay));
+    frame::Put16(request, sep::kEnclosureAt, static_cast<uint16_t>(enclosure));
+
+    QvsLib2Request descriptor{};
+    descriptor.size = sizeof descriptor;
+    descriptor.adapterKey = c->adapter.adapterKey;
+    descriptor.signature = kRequestSignature;
+    descriptor.requestLength = sep::kFrameSize;
+    descriptor.requestFrame = request;
+    descriptor.replyCapacity = sep::kReplySize;
+    descriptor.reply = reply;
+    if (QvsLib2IssueRequest(&descriptor) != kQvsOk) return Outcome::ExchangeFailed;
+    if (descriptor.status.iocStatus != 0) return Outcome::Refused;
+    if (slotStatus != nullptr) *slotStatus = frame::Get32(reply, sep::kReplySlotStatusAt);
+    return Outcome::Done;
+}
+
+void PrintLastStatusDecimal() {
+    QvsLib2LastStatus last{};
+    QvsLib2GetLastStatus(&last);
+    PalPrintf("%s: IocStatus = %d IocLogInfo = %d\n", "QUILLARC", last.iocStatus, static_cast<int>(last.iocLogInfo));
+}
+
+
+}  // namespace
+
+int SetSlotIdentify(Controller* c, uint32_t enclosure, uint32_t bay, int on) {
+    uint32_t status = 0;
+    const Outcome read = Exchange(c, sep::kActionReadStatus, enclosure, bay, 0, &status);
+    if (read == Outcome::ExchangeFailed) {
+        PalPrintf("%s: QVI passthru failed for SEP read request. Cannot perform LOCATE.\n", "QUILLARC");
+        return 0;
+    }
+    if (read == Outcome::Refused) {
+        PrintLastStatusDecimal();
+        PalPrintf("%s: SEP read request failed. Cannot perform LOCATE.\n", "QUILLARC");
+        return 0;
+    }
+    PalDebugPrintf(1, "SlotStatus from SEP read = 0x%X.\n", status);
+    // Every other bit goes back as it was read. OFF clears the identify
+    // request explicitly: an enclosure processor that reports its controls
+    // in the status would otherwise keep the indicator lit.
+    const uint32_t written = on ? (status | sep::kIdentifyRequest) : (status & ~sep::kIdentifyRequest);
+    const Outcome write = Exchange(c, sep::kActionWriteStatus, enclosure, bay, written, nullptr);
+    if (write == Outcome::ExchangeFailed) {
+        PalPrintf("%s: QVI passthru failed for SEP write request. Cannot perform LOCATE.\n", "QUILLARC");
+        return 0;
+    }
+    if (write == Outcome::Refused) {
+        PrintLastStatusDecimal();
+        PalPrintf("%s: SEP write request failed. Cannot perform LOCATE.\n", "QUILLARC");
+        return 0;
+    }
+    PalPrintf("%s: LOCATE command completed successfully.\n", "QUILLARC");
+    return 1;
+}
+
+int CmndLocate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    if (argc < 5 || argc > 7) {
+        PalPrintf("%s\n", kUsage);
+        return 0;
+    }
+    uint32_t encl = 0, bay = 0;
+    if (!ParseEnclBay(c, argv[3], kEnclBayForm, &encl, &bay)) {
+        PalDebugPrintf(4, "Exiting CmndLocate \n");
+        return Refuse("Invalid parameter for drive identification. \n");
+    }
+    const bool on = PalStrIEqual(argv[4], "ON");
+    if (!on && !PalStrIEqual(argv[4], "OFF")) return Refuse("Invalid value for Action parameter. \n");
+    PalRecord<DeviceInfo> device;
+    PalRecord<PhysDiskInfo> disk;
+    if (!device.Ok() || !disk.Ok()) {
+        PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
+        return 0;
+    }
+    // A bay is worth lighting when it holds a drive in any role.
+    if (!GetDeviceInfoFromEncBayNum(c, argv[3], device.Get()) && !GetPhysDiskInfoFromEncBayNum(c, argv[3], disk.Get()) &&
+        !GetHotSpareInfoFromEncBayNum(c, argv[3], disk.Get())) {
+        PalPrintf("%s: Drive specified by %s is not available.\n", "QUILLARC", argv[3]);
+        return 0;
+    }
+    uint32_t wait = 0;
+    if (argc >= 6) {
+        if (!on || !PalStrIEqual(argv[5], "WAIT")) return Refuse("Invalid parameter. \n");
+        // A time that is no number is refused like one out of range.
+        if (argc == 7 && (!PalStrToNum(argv[6], &wait) || wait > kMaxWaitSeconds))
+            return Refuse("Invalid value for Time parameter, should be 1 to 60 seconds. \n");
+    }
+    const int result = SetSlotIdentify(c, encl, bay, on ? 1 : 0);
+    if (result != 1) return result;
+    if (argc == 5) return 1;
+    if (wait == 0) {
+        PalPrintf("Press enter to continue... \n");
+        PalGetChar();
+        return 1;
+    }
+    PalSleep(wait);
+    return SetSlotIdentify(c, encl, bay, 0);
+}

@@ -1,0 +1,176 @@
+#include "commands/set_online_offline.h"
+
+#include "commands/command_helpers.h"
+#include "frontend/controller.h"
+#include "frontend/device_lists.h"
+#include "frontend/pal.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+constexpr uint8_t kActionDiskOffline = 0x0A;
+constexpr uint8_t kActionDiskOnline = 0x0B;
+
+constexpr uint32_t kDiskOffline = 2;
+constexpr uint32_t kDiskOnline = 3;
+constexpr uint32_t kDiskRebuilding = 6;
+constexpr uint32_t kDiskOptimal = 7;
+constexpr uint32_t kOfflineRequested = 5;
+constexpr uint32_t kVolumeOptimal = 5;
+
+constexpr const char* kOfflineUsage =
+    "  quillarc <controller #> SETOFFLINE <Encl:Bay> \n    where <controller #> is:\n      A controller number "
+    "between 0 and 255.\n    where <Encl:Bay> is:\n      A valid Enclosure and Bay pair to identify \n      the drive\n";
+constexpr const char* kOnlineUsage =
+    "  quillarc <controller #> SETONLINE <Encl:Bay> \n    where <controller #> is:\n      A controller number "
+    "between 0 and 255.\n    where <Encl:Bay> is:\n      A valid Enclosure and Bay pair to identify \n      the drive\n";
+constexpr const char* kNoResources = "QUILLARC: Insufficient resources, couldn't complete command!\n";
+
+enum class Lookup { Refused, PhysDisk, Nothing };
+
+// The part both commands share: arguments, the drive's place, and the
+// refusals for a plain drive and a hot spare. On PhysDisk, disk holds the
+// member's record; on Nothing the bay holds none of the three.
+Lookup FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, uint32_t& encl, uint32_t& bay,
+                  PhysDiskInfo& disk) {
+    if (argc != 4) {
+        PalPrintf("%s\n", usage);
+        return Lookup::Refused;
+    }
+    if (!ParseEnclBay(c, argv[3], kEnclBayForm, &encl, &bay)) {
+        PalDebugPrintf(4, "Exiting CmndSetOffline \n");
+        PalPrintf("QUILLARC: Invalid parameter for drive identification. \n");
+        PalPrintf("%s\n", usage);
+        return Lookup::Refused;
+    }
+    PalRecord<DeviceInfo> device;
+    PalRecord<HotSpareInfo> spare;
+    if (!device.Ok() || !spare.Ok()) {
+        PalPrintf("%s", kNoResources);
+        return Lookup::Refused;
+    }
+    if (GetDeviceInfoFromEncBayNum(c, argv[3], device.Get())) {
+        PalPrintf("QUILLARC: Drive specified by %s is a Bare disk.\n", argv[3]);
+        return Lookup::Refused;
+    }
+    if (GetPhysDiskInfoFromEncBayNum(c, argv[3], &disk)) return Lookup::PhysDisk;
+    if (GetHotSpareInfoFromEncBayNum(c, argv[3], spare.Get())) {
+        PalPrintf("QUILLARC: Drive specified by %s is a Hotspare\n", argv[3]);
+        return Lookup::Refused;
+    }
+    return Lookup::Nothing;
+}
+
+int NotAvailable(const char* text) {
+    PalPrintf("QUILLARC: Drive specified by \"%s\" is not available!\n", text);
+    return 0;
+}
+
+int TakeOffline(const PhysDiskInfo& member) {
+    const QvsLib2Status status = QvsLib2RaidAction(&member.physDiskKey, kActionDiskOffline);
+    if (status == kQvsOk) {
+        PalPrintf("QUILLARC: Physical disk set to Offline successfully.\n");
+        return 1;
+    }
+    PalDebugPrintf(4, "QUILLARC: failure setting the Physical disk Offline; QVSLIB Status = %#010x \n", status);
+    PrintLastIocStatus();
+    PalPrintf("QUILLARC: Setting Physical disk offline failed .\n");
+    return 0;
+}
+
+constexpr int kNoMatch = -1;
+
+// Walks the members of one volume for the drive at encl:bay; a matching
+// member of an optimal volume, or one being rebuilt, is taken offline.
+// The command's result once a member matched, else kNoMatch.
+int OfflineInVolume(const VolumeInfo& volume, uint32_t encl, uint32_t bay, PhysDiskInfo& member) {
+    for (uint32_t k = 0; k < volume.numMembers; ++k) {
+        uint32_t size = sizeof member;
+        const QvsLib2Status status = QvsLib2GetPhysDiskInfo(nullptr, k, &volume.volumeKey, 1, &member, &size);
+        if (status != kQvsOk) {
+            PalDebugPrintf(3, "QUILLARC: failure getting RAID PhysDisk Info; PhysDisk Index = %d, QVSLIB Status = %#010x \n",
+                           static_cast<int>(k), status);
+            DebugLastIocStatus(3);
+            continue;
+        }
+        // The lookup matched the low 16 bits of each number; so does the scan,
+        // or 65538:1 would be found there and then not be available here.
+        if (member.identity.enclosureHandle != static_cast<uint16_t>(encl) ||
+            member.identity.slot != static_cast<uint16_t>(bay))
+            continue;
+        if (volume.status.volumeState == kVolumeOptimal || member.member.state == kDiskRebuilding)
+            return TakeOffline(member);
+        PalPrintf("QUILLARC: The volume is not in a valid state to make the physical disk to Offline!\n");
+        return 0;
+    }
+    return kNoMatch;
+}
+
+}  // namespace
+
+int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    uint32_t encl = 0, bay = 0;
+    PalRecord<PhysDiskInfo> disk;
+    PalRecord<VolumeInfo> volume;
+    if (!disk.Ok() || !volume.Ok()) {
+        PalPrintf("%s", kNoResources);
+        return 0;
+    }
+    const Lookup found = FindMember(c, argc, argv, kOfflineUsage, encl, bay, *disk);
+    if (found == Lookup::Refused) return 0;
+    if (found == Lookup::PhysDisk && disk->member.state == kDiskOffline &&
+        disk->member.offlineReason == kOfflineRequested) {
+        PalPrintf("QUILLARC: Physical disk is already set to Offline state .\n");
+        return 1;
+    }
+    uint32_t count = 0;
+    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    if (status != kQvsOk) {
+        PalDebugPrintf(3, "QUILLARC: failure getting RAID Volume count; QVSLIB Status = %#010x \n", status);
+        DebugLastIocStatus(3);
+        return 0;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t size = sizeof(VolumeInfo);
+        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.Get(), &size);
+        if (fetched != kQvsOk) {
+            PalDebugPrintf(3, "QUILLARC: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", fetched);
+            DebugLastIocStatus(3);
+            continue;
+        }
+        const int result = OfflineInVolume(*volume, encl, bay, *disk);
+        if (result != kNoMatch) return result;
+    }
+    return NotAvailable(argv[3]);
+}
+
+int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    uint32_t encl = 0, bay = 0;
+    PalRecord<PhysDiskInfo> disk;
+    if (!disk.Ok()) {
+        PalPrintf("%s", kNoResources);
+        return 0;
+    }
+    const Lookup found = FindMember(c, argc, argv, kOnlineUsage, encl, bay, *disk);
+    if (found == Lookup::Refused) return 0;
+    // An empty bay has no state to judge; say so rather than call it invalid.
+    if (found == Lookup::Nothing) return NotAvailable(argv[3]);
+    const uint32_t state = disk->member.state;
+    if (state == kDiskOffline && disk->member.offlineReason == kOfflineRequested) {
+        const QvsLib2Status status = QvsLib2RaidAction(&disk->physDiskKey, kActionDiskOnline);
+        if (status == kQvsOk) {
+            PalPrintf("QUILLARC: Physical disk is set to Online successfully.\n");
+            return 1;
+        }
+        PalDebugPrintf(4, "QUILLARC: failure setting the Physical disk Online; QVSLIB Status = %#010x \n", status);
+        PrintLastIocStatus();
+        PalPrintf("QUILLARC: Setting Physical disk online failed .\n");
+        return 0;
+    }
+    if (state == kDiskOnline || state == kDiskOptimal) {
+        PalPrintf("QUILLARC: Drive specified by %s is already in Online state.\n", argv[3]);
+        return 1;
+    }
+    PalPrintf("QUILLARC: Drive specified by %s is not in a valid state to be brought online.\n", argv[3]);
+    return 0;
+}
