@@ -26,44 +26,39 @@ constexpr const char* kOnlineUsage =
     "between 0 and 255.\n    where <Encl:Bay> is:\n      A valid Enclosure and Bay pair to identify \n      the drive\n";
 constexpr const char* kNoResources = "QUILLARC: Insufficient resources, couldn't complete command!\n";
 
-enum class Lookup { Refused, PhysDisk, Nothing };
-
 // The part both commands share: arguments, the drive's place, and the
-// refusals for a plain drive and a hot spare. On PhysDisk, disk holds the
-// member's record; on Nothing the bay holds none of the three.
-Lookup FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, uint32_t& encl, uint32_t& bay,
+// refusals for a plain drive and a hot spare. False after a refusal. Else
+// disk holds the member's record, or stays zero-filled when no member was
+// found there: an empty bay, or a member that failed by itself, whose
+// location the controller no longer reports.
+bool FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, uint32_t& encl, uint32_t& bay,
                   PhysDiskInfo& disk) {
     if (argc != 4) {
         PalPrintf("%s\n", usage);
-        return Lookup::Refused;
+        return false;
     }
     if (!ParseEnclBay(c, argv[3], kEnclBayForm, &encl, &bay)) {
         PalDebugPrintf(4, "Exiting CmndSetOffline \n");
         PalPrintf("QUILLARC: Invalid parameter for drive identification. \n");
         PalPrintf("%s\n", usage);
-        return Lookup::Refused;
+        return false;
     }
     PalRecord<DeviceInfo> device;
     PalRecord<HotSpareInfo> spare;
     if (!device.Ok() || !spare.Ok()) {
         PalPrintf("%s", kNoResources);
-        return Lookup::Refused;
+        return false;
     }
     if (GetDeviceInfoFromEncBayNum(c, argv[3], device.Get())) {
         PalPrintf("QUILLARC: Drive specified by %s is a Bare disk.\n", argv[3]);
-        return Lookup::Refused;
+        return false;
     }
-    if (GetPhysDiskInfoFromEncBayNum(c, argv[3], &disk)) return Lookup::PhysDisk;
+    if (GetPhysDiskInfoFromEncBayNum(c, argv[3], &disk)) return true;
     if (GetHotSpareInfoFromEncBayNum(c, argv[3], spare.Get())) {
         PalPrintf("QUILLARC: Drive specified by %s is a Hotspare\n", argv[3]);
-        return Lookup::Refused;
+        return false;
     }
-    return Lookup::Nothing;
-}
-
-int NotAvailable(const char* text) {
-    PalPrintf("QUILLARC: Drive specified by \"%s\" is not available!\n", text);
-    return 0;
+    return true;
 }
 
 int TakeOffline(const PhysDiskInfo& member) {
@@ -116,9 +111,8 @@ int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) 
         PalPrintf("%s", kNoResources);
         return 0;
     }
-    const Lookup found = FindMember(c, argc, argv, kOfflineUsage, encl, bay, *disk);
-    if (found == Lookup::Refused) return 0;
-    if (found == Lookup::PhysDisk && disk->member.state == kDiskOffline &&
+    if (!FindMember(c, argc, argv, kOfflineUsage, encl, bay, *disk)) return 0;
+    if (disk->member.state == kDiskOffline &&
         disk->member.offlineReason == kOfflineRequested) {
         PalPrintf("QUILLARC: Physical disk is already set to Offline state .\n");
         return 1;
@@ -141,7 +135,8 @@ int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) 
         const int result = OfflineInVolume(*volume, encl, bay, *disk);
         if (result != kNoMatch) return result;
     }
-    return NotAvailable(argv[3]);
+    PalPrintf("QUILLARC: Drive specified by \"%s\" is not available!\n", argv[3]);
+    return 0;
 }
 
 int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
@@ -151,10 +146,9 @@ int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         PalPrintf("%s", kNoResources);
         return 0;
     }
-    const Lookup found = FindMember(c, argc, argv, kOnlineUsage, encl, bay, *disk);
-    if (found == Lookup::Refused) return 0;
-    // An empty bay has no state to judge; say so rather than call it invalid.
-    if (found == Lookup::Nothing) return NotAvailable(argv[3]);
+    // No member found leaves the record's state 0, which is refused below:
+    // "not available" would be wrong for a failed member that is still there.
+    if (!FindMember(c, argc, argv, kOnlineUsage, encl, bay, *disk)) return 0;
     const uint32_t state = disk->member.state;
     if (state == kDiskOffline && disk->member.offlineReason == kOfflineRequested) {
         const QvsLib2Status status = QvsLib2RaidAction(&disk->physDiskKey, kActionDiskOnline);
