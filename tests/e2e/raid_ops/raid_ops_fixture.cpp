@@ -103,6 +103,7 @@ std::string StatusReport(const std::string& controller, const std::vector<Status
     for (const StatusVolume& v : volumes) {
         out += "IR Volume " + std::to_string(v.index) + "\n";
         out += "  Volume ID                               : " + std::to_string(v.id) + "\n";
+        if (!v.pi.empty()) out += "  PI Supported                            : " + v.pi + "\n";
         out += "  Current operation                       : " + v.operation + "\n";
         out += std::string("  Volume status                           : ") + (v.enabled ? "Enabled" : "Disabled") + "\n";
         out += "  Volume state                            : " + v.state + "\n";

@@ -50,6 +50,7 @@ struct StatusVolume {
     std::string state;  // with "Inactive, " where it applies
     std::string wwid;
     std::vector<std::string> progress;
+    std::string pi = "";  // "No" on an adapter with PI: the PI Supported line
 };
 std::string StatusReport(const std::string& controller, const std::vector<StatusVolume>& volumes);
 // Volume 301 as STATUS shows it while it stays inactive.
