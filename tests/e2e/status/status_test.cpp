@@ -14,7 +14,8 @@ const std::string kBanner = testsupport::kBanner;
 const std::string kDone = "QUILLARC: Command STATUS Completed Successfully.\nQUILLARC: Utility Completed Successfully.\n";
 
 // Volumes given as JSON objects, each on two member disks of its own.
-std::string Machine(const std::vector<std::string>& volumes) {
+// adapterExtra: further adapter fields, each followed by a comma.
+std::string Machine(const std::vector<std::string>& volumes, const std::string& adapterExtra = "") {
     std::string devices, disks, list;
     for (size_t v = 0; v < volumes.size(); ++v) {
         for (int m = 0; m < 2; ++m) {
@@ -33,7 +34,7 @@ std::string Machine(const std::vector<std::string>& volumes) {
     }
     // No PI on this adapter: manufacturing page 10 all zero.
     return R"({"adapters": [{"iocNumber": 0, "node": "/dev/qvs3ctl", "irFirmware": true,
-               "pci": {"deviceId": "0x0C20", "bus": 3},
+               "pci": {"deviceId": "0x0C20", "bus": 3}, )" + adapterExtra + R"(
                "pageImages": [{"type": 9, "number": 10, "current": "001a0a09)" + std::string(200, '0') + R"("}],
                "enclosures": [{"handle": 1, "slots": 8, "firstSlot": 0}],
                "devices": [)" + devices + "], \"physDisks\": [" + disks + "], \"volumes\": [" + list + "]}]}";
@@ -75,6 +76,28 @@ TEST(Status, BadIndicatorStopsThePrintingAndFails) {
                          "QUILLARC: bad indicator data received from controller! total blocks = 0\n"
                          "QUILLARC: Error executing command STATUS.\n");
     EXPECT_EQ(r.exitStatus, 1);
+}
+
+// Both a resynchronisation and a consistency check flagged: the resync is
+// named. A volume whose page 1 cannot be read has WWID 0 and no wwid line.
+TEST(Status, ResyncNamedFirstAndNoWwidLine) {
+    EmulatedMachine machine(Machine(
+        {R"({"handle": 300, "type": "RAID1", "state": "DEGRADED", "statusFlags": "0x90001",
+             "operation": {"kind": 1, "totalBlocks": 800, "remainingBlocks": 600}})"},
+        R"("faults": [{"function": 4, "pageType": 8, "pageNumber": 1, "iocStatus": "0x0022"}],)"));
+    const auto r = machine.Run({"0", "status"});
+    EXPECT_EQ(r.out, kBanner +
+                         "Background command progress status for controller 0...\n"
+                         "IR Volume 1\n"
+                         "  Volume ID                               : 300\n"
+                         "  Current operation                       : Synchronize\n"
+                         "  Volume status                           : Enabled\n"
+                         "  Volume state                            : Degraded\n"
+                         "  Physical disk I/Os                      : Not quiesced\n"
+                         "  Volume size (in sectors)                : 800\n"
+                         "  Number of remaining sectors             : 600\n"
+                         "  Percentage complete                     : 25.00%\n" + kDone);
+    EXPECT_EQ(r.exitStatus, 0);
 }
 
 TEST(Status, TooManyArguments) {
