@@ -11,6 +11,7 @@ namespace activate {
 constexpr uint32_t kFrameSize = 20;
 constexpr uint32_t kReplySize = 44;
 constexpr uint32_t kTimeoutSeconds = 60;
+constexpr uint32_t kDataElementAt = 20;
 constexpr size_t kActionAt = 0;
 constexpr size_t kFunctionAt = 3;
 constexpr size_t kVolumeHandleAt = 4;
@@ -31,18 +32,10 @@ bool SendActivate(Controller* c, uint16_t volumeHandle) {
     request[activate::kActionAt] = activate::kActionActivateVolume;
     request[activate::kFunctionAt] = activate::kFunctionRaidAction;
     frame::Put16(request, activate::kVolumeHandleAt, volumeHandle);
-
-    QvsLib2Request descriptor{};
-    descriptor.size = sizeof descriptor;
-    descriptor.adapterKey = c->adapter.adapterKey;
-    descriptor.signature = kRequestSignature;
-    descriptor.requestLength = activate::kFrameSize;
-    descriptor.requestFrame = request;
-    descriptor.replyCapacity = activate::kReplySize;
-    descriptor.reply = reply;
-    descriptor.timeoutSeconds = activate::kTimeoutSeconds;
-    descriptor.frameLength = activate::kFrameSize;
-    if (QvsLib2IssueRequest(&descriptor) != kQvsOk) return false;
+    QvsLib2LastStatus status{};
+    if (IssueOwnFrame(c, request, sizeof request, reply, sizeof reply, activate::kTimeoutSeconds,
+                      activate::kDataElementAt, &status) != kQvsOk)
+        return false;
     return (frame::Get16(reply, activate::kReplyIocStatusAt) & activate::kIocStatusMask) == 0;
 }
 
@@ -74,31 +67,15 @@ int CmndActivate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         PalPrintf("%s\n", kUsage);
         return 0;
     }
-    uint32_t count = 0;
-    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (status != kQvsOk) {
-        PalDebugPrintf(3, "%s: failure getting RAID Volume count; QVSLIB Status = %#010x \n", "QUILLARC", status);
-        DebugLastIocStatus(3);
+    PalRecord<VolumeInfo> volume;
+    if (!volume.Ok()) {
+        PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
         return 0;
     }
-    if (count == 0) {
-        PalPrintf("%s: there are no IR volumes on the controller!\n", "QUILLARC");
-        return 0;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        PalRecord<VolumeInfo> volume;
-        if (!volume.Ok()) {
-            PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
-            return 0;
-        }
-        uint32_t size = sizeof(VolumeInfo);
-        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.Get(), &size);
-        if (fetched != kQvsOk) {
-            PalDebugPrintf(3, "%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", fetched);
-            DebugLastIocStatus(3);
-            return 0;
-        }
-        if (volume->devHandle == volumeId) return Activate(c, *volume, volumeId);
+    switch (FindVolumeById(c, volumeId, volume.Get())) {
+    case VolumeLookup::Found: return Activate(c, *volume, volumeId);
+    case VolumeLookup::Failed: return 0;
+    case VolumeLookup::NotFound: break;
     }
     PalPrintf("%s: There is no IR volume on the controller with Volume ID = %d !\n", "QUILLARC",
               static_cast<int>(volumeId));

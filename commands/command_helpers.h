@@ -7,6 +7,9 @@
 #include <stdint.h>
 
 #include "frontend/pal.h"
+#include "lib/qvslib2.h"
+
+struct Controller;
 
 // A zero-filled record from PalMalloc, released on every way out.
 template <typename T>
@@ -30,6 +33,19 @@ private:
 // console, or only at the given diagnostic level.
 void PrintLastIocStatus();
 void DebugLastIocStatus(uint32_t level);
+
+// Finds the volume whose ID (device handle) is id and copies its record.
+// Found; NotFound (the caller names the ID its own way); or Failed after the
+// reason was printed: no volumes, or a library failure (diagnostics only).
+enum class VolumeLookup { Found, NotFound, Failed };
+VolumeLookup FindVolumeById(Controller* controller, uint32_t id, VolumeInfo* out);
+
+// Sends a frame the command built itself, with the request signature so the
+// reply's status is taken; 0 when the exchange took place, and then
+// *status holds the reply's IOCStatus (without its log-info bit).
+QvsLib2Status IssueOwnFrame(Controller* controller, uint8_t* frame, uint32_t frameSize, uint8_t* reply,
+                            uint32_t replySize, uint32_t timeoutSeconds, uint32_t dataElementOffset,
+                            QvsLib2LastStatus* status);
 
 // Little-endian fields of a request or reply frame.
 namespace frame {

@@ -58,28 +58,15 @@ int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PalPrintf("%s: IRCC is disabled on controller %s\n", "QUILLARC", argv[1]);
         return 0;
     }
-    uint32_t count = 0;
-    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (status != kQvsOk) {
-        PalDebugPrintf(3, "%s: failure getting RAID Volume count; QVSLIB Status = %#010x \n", "QUILLARC", status);
-        DebugLastIocStatus(3);
-        return 0;
-    }
-    if (count == 0) {
-        PalPrintf("%s: there are no IR volumes on the controller!\n", "QUILLARC");
-        return 0;
-    }
     PalRecord<VolumeInfo> volume;
-    if (!volume.Ok()) return 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = sizeof(VolumeInfo);
-        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.Get(), &size);
-        if (fetched != kQvsOk) {
-            PalDebugPrintf(3, "%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", fetched);
-            DebugLastIocStatus(3);
-            return 0;
-        }
-        if (volume->devHandle == volumeId) return StartCheck(*volume);
+    if (!volume.Ok()) {
+        PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
+        return 0;
+    }
+    switch (FindVolumeById(c, volumeId, volume.Get())) {
+    case VolumeLookup::Found: return StartCheck(*volume);
+    case VolumeLookup::Failed: return 0;
+    case VolumeLookup::NotFound: break;
     }
     PalPrintf("%s: There is no IR volume on the controller with Volume ID = %d!\n", "QUILLARC",
               static_cast<int>(volumeId));

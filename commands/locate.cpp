@@ -56,16 +56,11 @@ Outcome Exchange(Controller* c, uint8_t action, uint32_t enclosure, uint32_t bay
     frame::Put16(request, sep::kSlotAt, static_cast<uint16_t>(bay));
     frame::Put16(request, sep::kEnclosureAt, static_cast<uint16_t>(enclosure));
 
-    QvsLib2Request descriptor{};
-    descriptor.size = sizeof descriptor;
-    descriptor.adapterKey = c->adapter.adapterKey;
-    descriptor.signature = kRequestSignature;
-    descriptor.requestLength = sep::kFrameSize;
-    descriptor.requestFrame = request;
-    descriptor.replyCapacity = sep::kReplySize;
-    descriptor.reply = reply;
-    if (QvsLib2IssueRequest(&descriptor) != kQvsOk) return Outcome::ExchangeFailed;
-    if (descriptor.status.iocStatus != 0) return Outcome::Refused;
+    // The transport's default time-out; no data moves, so no data element.
+    QvsLib2LastStatus status{};
+    if (IssueOwnFrame(c, request, sizeof request, reply, sizeof reply, 0, 0, &status) != kQvsOk)
+        return Outcome::ExchangeFailed;
+    if (status.iocStatus != 0) return Outcome::Refused;
     if (slotStatus != nullptr) *slotStatus = frame::Get32(reply, sep::kReplySlotStatusAt);
     return Outcome::Done;
 }
