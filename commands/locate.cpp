@@ -71,7 +71,6 @@ void PrintLastStatusDecimal() {
     PalPrintf("%s: IocStatus = %d IocLogInfo = %d\n", "QUILLARC", last.iocStatus, static_cast<int>(last.iocLogInfo));
 }
 
-
 }  // namespace
 
 int SetSlotIdentify(Controller* c, uint32_t enclosure, uint32_t bay, int on) {

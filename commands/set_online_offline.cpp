@@ -32,7 +32,7 @@ constexpr const char* kNoResources = "QUILLARC: Insufficient resources, couldn't
 // found there: an empty bay, or a member that failed by itself, whose
 // location the controller no longer reports.
 bool FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, uint32_t& encl, uint32_t& bay,
-                  PhysDiskInfo& disk) {
+                PhysDiskInfo& disk) {
     if (argc != 4) {
         PalPrintf("%s\n", usage);
         return false;
