@@ -2,7 +2,9 @@
 #include "commands/volume_commands.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
+#include "lib/wire.h"
 
 namespace {
 
@@ -15,10 +17,7 @@ constexpr uint32_t kDataElementAt = 20;
 constexpr size_t kActionAt = 0;
 constexpr size_t kFunctionAt = 3;
 constexpr size_t kVolumeHandleAt = 4;
-constexpr size_t kReplyIocStatusAt = 14;
-constexpr uint8_t kActionActivateVolume = 0x11;
 constexpr uint8_t kFunctionRaidAction = 0x15;
-constexpr uint16_t kIocStatusMask = 0x7FFF;
 }  // namespace activate
 
 constexpr const char* kUsage =
@@ -28,15 +27,15 @@ constexpr const char* kUsage =
 // True when the firmware took the request and answered without error.
 bool SendActivate(Controller* c, uint16_t volumeHandle) {
     uint8_t request[activate::kFrameSize] = {};
-    uint8_t reply[activate::kReplySize] = {};
-    request[activate::kActionAt] = activate::kActionActivateVolume;
+    uint8_t replyFrame[activate::kReplySize] = {};
+    request[activate::kActionAt] = raidaction::kActivateVolume;
     request[activate::kFunctionAt] = activate::kFunctionRaidAction;
-    frame::Put16(request, activate::kVolumeHandleAt, volumeHandle);
+    wire::Put16(request, activate::kVolumeHandleAt, volumeHandle);
     QvsLib2LastStatus status{};
-    if (IssueOwnFrame(c, request, sizeof request, reply, sizeof reply, activate::kTimeoutSeconds,
+    if (IssueOwnFrame(c, request, sizeof request, replyFrame, sizeof replyFrame, activate::kTimeoutSeconds,
                       activate::kDataElementAt, &status) != kQvsOk)
         return false;
-    return (frame::Get16(reply, activate::kReplyIocStatusAt) & activate::kIocStatusMask) == 0;
+    return (wire::Get16(replyFrame, reply::kIocStatus) & reply::kStatusMask) == 0;
 }
 
 int Activate(Controller* c, const VolumeInfo& volume, uint32_t volumeId) {
@@ -67,12 +66,12 @@ int CmndActivate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         PalPrintf("%s\n", kUsage);
         return 0;
     }
-    PalRecord<VolumeInfo> volume;
-    if (!volume.Ok()) {
+    PalBlock<VolumeInfo> volume;
+    if (!volume) {
         PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
         return 0;
     }
-    switch (FindVolumeById(c, volumeId, volume.Get())) {
+    switch (FindVolumeById(c, volumeId, volume.get())) {
     case VolumeLookup::Found: return Activate(c, *volume, volumeId);
     case VolumeLookup::Failed: return 0;
     case VolumeLookup::NotFound: break;

@@ -66,25 +66,3 @@ QvsLib2Status IssueOwnFrame(Controller* c, uint8_t* frame, uint32_t frameSize, u
     *status = descriptor.status;
     return result;
 }
-
-namespace frame {
-
-void Put16(uint8_t* frame, size_t offset, uint16_t value) {
-    frame[offset] = static_cast<uint8_t>(value);
-    frame[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void Put32(uint8_t* frame, size_t offset, uint32_t value) {
-    Put16(frame, offset, static_cast<uint16_t>(value));
-    Put16(frame, offset + 2, static_cast<uint16_t>(value >> 16));
-}
-
-uint16_t Get16(const uint8_t* frame, size_t offset) {
-    return static_cast<uint16_t>(frame[offset] | (frame[offset + 1] << 8));
-}
-
-uint32_t Get32(const uint8_t* frame, size_t offset) {
-    return static_cast<uint32_t>(Get16(frame, offset)) | (static_cast<uint32_t>(Get16(frame, offset + 2)) << 16);
-}
-
-}  // namespace frame

@@ -1,33 +1,14 @@
-// Small pieces the RAID commands share: a record held in Pal memory, the
-// last request's status lines, and the byte order of the few frames a
-// command builds itself (LOCATE, ACTIVATE).
+// Small pieces the RAID commands share: the last request's status lines, the
+// volume look-up by ID, and the exchange of the few frames a command builds
+// itself (LOCATE, ACTIVATE).
 #pragma once
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include "frontend/pal.h"
 #include "lib/qvslib2.h"
 
 struct Controller;
-
-// A zero-filled record from PalMalloc, released on every way out.
-template <typename T>
-class PalRecord {
-public:
-    PalRecord() : record_(static_cast<T*>(PalMalloc(sizeof(T)))) {}
-    ~PalRecord() { PalFree(record_); }
-    PalRecord(const PalRecord&) = delete;
-    PalRecord& operator=(const PalRecord&) = delete;
-
-    bool Ok() const { return record_ != nullptr; }
-    T* Get() const { return record_; }
-    T* operator->() const { return record_; }
-    T& operator*() const { return *record_; }
-
-private:
-    T* record_;
-};
 
 // "<prefix>: IocStatus = %x IocLogInfo = %x" from the last request, on the
 // console, or only at the given diagnostic level.
@@ -46,11 +27,3 @@ VolumeLookup FindVolumeById(Controller* controller, uint32_t id, VolumeInfo* out
 QvsLib2Status IssueOwnFrame(Controller* controller, uint8_t* frame, uint32_t frameSize, uint8_t* reply,
                             uint32_t replySize, uint32_t timeoutSeconds, uint32_t dataElementOffset,
                             QvsLib2LastStatus* status);
-
-// Little-endian fields of a request or reply frame.
-namespace frame {
-void Put16(uint8_t* frame, size_t offset, uint16_t value);
-void Put32(uint8_t* frame, size_t offset, uint32_t value);
-uint16_t Get16(const uint8_t* frame, size_t offset);
-uint32_t Get32(const uint8_t* frame, size_t offset);
-}  // namespace frame

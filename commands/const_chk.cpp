@@ -2,6 +2,7 @@
 #include "commands/volume_commands.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
 
 namespace {
@@ -58,12 +59,12 @@ int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PalPrintf("%s: IRCC is disabled on controller %s\n", "QUILLARC", argv[1]);
         return 0;
     }
-    PalRecord<VolumeInfo> volume;
-    if (!volume.Ok()) {
+    PalBlock<VolumeInfo> volume;
+    if (!volume) {
         PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
         return 0;
     }
-    switch (FindVolumeById(c, volumeId, volume.Get())) {
+    switch (FindVolumeById(c, volumeId, volume.get())) {
     case VolumeLookup::Found: return StartCheck(*volume);
     case VolumeLookup::Failed: return 0;
     case VolumeLookup::NotFound: break;

@@ -4,7 +4,9 @@
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
+#include "lib/wire.h"
 
 namespace {
 
@@ -52,16 +54,16 @@ Outcome Exchange(Controller* c, uint8_t action, uint32_t enclosure, uint32_t bay
     request[sep::kFunctionAt] = sep::kFunctionEnclosureProcessor;
     request[sep::kActionAt] = action;
     request[sep::kFlagsAt] = sep::kAddressBySlot;
-    frame::Put32(request, sep::kSlotStatusAt, writeStatus);
-    frame::Put16(request, sep::kSlotAt, static_cast<uint16_t>(bay));
-    frame::Put16(request, sep::kEnclosureAt, static_cast<uint16_t>(enclosure));
+    wire::Put32(request, sep::kSlotStatusAt, writeStatus);
+    wire::Put16(request, sep::kSlotAt, static_cast<uint16_t>(bay));
+    wire::Put16(request, sep::kEnclosureAt, static_cast<uint16_t>(enclosure));
 
     // The transport's default time-out; no data moves, so no data element.
     QvsLib2LastStatus status{};
     if (IssueOwnFrame(c, request, sizeof request, reply, sizeof reply, 0, 0, &status) != kQvsOk)
         return Outcome::ExchangeFailed;
     if (status.iocStatus != 0) return Outcome::Refused;
-    if (slotStatus != nullptr) *slotStatus = frame::Get32(reply, sep::kReplySlotStatusAt);
+    if (slotStatus != nullptr) *slotStatus = wire::Get32(reply, sep::kReplySlotStatusAt);
     return Outcome::Done;
 }
 
@@ -116,15 +118,15 @@ int CmndLocate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     }
     const bool on = PalStrIEqual(argv[4], "ON");
     if (!on && !PalStrIEqual(argv[4], "OFF")) return Refuse("Invalid value for Action parameter. \n");
-    PalRecord<DeviceInfo> device;
-    PalRecord<PhysDiskInfo> disk;
-    if (!device.Ok() || !disk.Ok()) {
+    PalBlock<DeviceInfo> device;
+    PalBlock<PhysDiskInfo> disk;
+    if (!device || !disk) {
         PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
         return 0;
     }
     // A bay is worth lighting when it holds a drive in any role.
-    if (!GetDeviceInfoFromEncBayNum(c, argv[3], device.Get()) && !GetPhysDiskInfoFromEncBayNum(c, argv[3], disk.Get()) &&
-        !GetHotSpareInfoFromEncBayNum(c, argv[3], disk.Get())) {
+    if (!GetDeviceInfoFromEncBayNum(c, argv[3], device.get()) && !GetPhysDiskInfoFromEncBayNum(c, argv[3], disk.get()) &&
+        !GetHotSpareInfoFromEncBayNum(c, argv[3], disk.get())) {
         PalPrintf("%s: Drive specified by %s is not available.\n", "QUILLARC", argv[3]);
         return 0;
     }

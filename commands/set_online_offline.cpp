@@ -4,12 +4,10 @@
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
+#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
 
 namespace {
-
-constexpr uint8_t kActionDiskOffline = 0x0A;
-constexpr uint8_t kActionDiskOnline = 0x0B;
 
 constexpr uint32_t kDiskOffline = 2;
 constexpr uint32_t kDiskOnline = 3;
@@ -43,18 +41,18 @@ bool FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, ui
         PalPrintf("%s\n", usage);
         return false;
     }
-    PalRecord<DeviceInfo> device;
-    PalRecord<HotSpareInfo> spare;
-    if (!device.Ok() || !spare.Ok()) {
+    PalBlock<DeviceInfo> device;
+    PalBlock<HotSpareInfo> spare;
+    if (!device || !spare) {
         PalPrintf("%s", kNoResources);
         return false;
     }
-    if (GetDeviceInfoFromEncBayNum(c, argv[3], device.Get())) {
+    if (GetDeviceInfoFromEncBayNum(c, argv[3], device.get())) {
         PalPrintf("QUILLARC: Drive specified by %s is a Bare disk.\n", argv[3]);
         return false;
     }
     if (GetPhysDiskInfoFromEncBayNum(c, argv[3], &disk)) return true;
-    if (GetHotSpareInfoFromEncBayNum(c, argv[3], spare.Get())) {
+    if (GetHotSpareInfoFromEncBayNum(c, argv[3], spare.get())) {
         PalPrintf("QUILLARC: Drive specified by %s is a Hotspare\n", argv[3]);
         return false;
     }
@@ -62,7 +60,7 @@ bool FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, ui
 }
 
 int TakeOffline(const PhysDiskInfo& member) {
-    const QvsLib2Status status = QvsLib2RaidAction(&member.physDiskKey, kActionDiskOffline);
+    const QvsLib2Status status = QvsLib2RaidAction(&member.physDiskKey, raidaction::kDiskOffline);
     if (status == kQvsOk) {
         PalPrintf("QUILLARC: Physical disk set to Offline successfully.\n");
         return 1;
@@ -105,9 +103,9 @@ int OfflineInVolume(const VolumeInfo& volume, uint32_t encl, uint32_t bay, PhysD
 
 int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     uint32_t encl = 0, bay = 0;
-    PalRecord<PhysDiskInfo> disk;
-    PalRecord<VolumeInfo> volume;
-    if (!disk.Ok() || !volume.Ok()) {
+    PalBlock<PhysDiskInfo> disk;
+    PalBlock<VolumeInfo> volume;
+    if (!disk || !volume) {
         PalPrintf("%s", kNoResources);
         return 0;
     }
@@ -126,7 +124,7 @@ int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) 
     }
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = sizeof(VolumeInfo);
-        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.Get(), &size);
+        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.get(), &size);
         if (fetched != kQvsOk) {
             PalDebugPrintf(3, "QUILLARC: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", fetched);
             DebugLastIocStatus(3);
@@ -141,8 +139,8 @@ int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) 
 
 int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     uint32_t encl = 0, bay = 0;
-    PalRecord<PhysDiskInfo> disk;
-    if (!disk.Ok()) {
+    PalBlock<PhysDiskInfo> disk;
+    if (!disk) {
         PalPrintf("%s", kNoResources);
         return 0;
     }
@@ -151,7 +149,7 @@ int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     if (!FindMember(c, argc, argv, kOnlineUsage, encl, bay, *disk)) return 0;
     const uint32_t state = disk->member.state;
     if (state == kDiskOffline && disk->member.offlineReason == kOfflineRequested) {
-        const QvsLib2Status status = QvsLib2RaidAction(&disk->physDiskKey, kActionDiskOnline);
+        const QvsLib2Status status = QvsLib2RaidAction(&disk->physDiskKey, raidaction::kDiskOnline);
         if (status == kQvsOk) {
             PalPrintf("QUILLARC: Physical disk is set to Online successfully.\n");
             return 1;

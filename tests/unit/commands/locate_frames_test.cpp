@@ -8,10 +8,7 @@
 
 #include "commands/locate.h"
 #include "frontend/controller.h"
-#include "lib/context.h"
-#include "lib/objects.h"
-#include "lib/qvslib2.h"
-#include "lib/transport.h"
+#include "tests/unit/lib/fake_transport.h"
 
 namespace {
 
@@ -23,53 +20,30 @@ struct Sent {
 std::vector<Sent> g_sent;
 uint32_t g_slotStatus = 0;  // what the processor reports for a read
 
-
-QvsLib2Status Issue(const TransportAdapter&, QvsLib2Request& r) {
+QvsLib2Status Capture(const TransportAdapter&, QvsLib2Request& r) {
     const auto* frame = static_cast<const uint8_t*>(r.requestFrame);
+    g_sent.push_back({std::vector<uint8_t>(frame, frame + r.requestLength), r});
     std::memset(r.reply, 0, r.replyCapacity);
     auto* reply = static_cast<uint8_t*>(r.reply);
-    if (frame[3] == 0x03) {  // IOC Facts at discovery
-        reply[0] = 0x00;
-        reply[1] = 0x02;
-        return kQvsOk;
-    }
-    g_sent.push_back({std::vector<uint8_t>(frame, frame + r.requestLength), r});
     reply[3] = frame[3];
-    if (frame[4] == 1 && r.replyCapacity >= 24) {
-        for (int i = 0; i < 4; ++i) reply[20 + i] = static_cast<uint8_t>(g_slotStatus >> (8 * i));
-    }
+    if (frame[4] == 1 && r.replyCapacity >= 24) wire::Put32(reply, 20, g_slotStatus);
     return kQvsOk;
 }
-int Open(const char* path) { return std::strcmp(path, "/dev/qvs3ctl") == 0 ? 3 : -1; }
-QvsLib2Status Query(int, uint32_t ioc, TransportAdapterRecord* out) {
-    if (ioc != 0) return kQvsIoctlFailed;
-    *out = TransportAdapterRecord{};
-    out->pciDeviceId = 0x0C21;
-    return kQvsOk;
-}
-void Close(int) {}
-QvsLib2Status Map(const TransportAdapter&, uint32_t*, uint32_t*, uint16_t*) { return kQvsFailed; }
 
-const QvsLib2Transport kTransport = {Issue, Open, Query, Close, Map};
+const QvsLib2Transport kCapture = {Capture, fake::Map};
 
-class LocateFrames : public ::testing::Test {
+// The fake adapter is discovered first; from then on every request is
+// captured and answered as an enclosure processor would.
+class LocateFrames : public fake::FakeTransportTest {
 protected:
     void SetUp() override {
-        saved_ = g_transport;
-        g_transport = &kTransport;
-        ASSERT_EQ(QvsLib2Init(), kQvsOk);
-        uint32_t count = 0;
-        QvsLib2GetAdapterCount(&count, kDiscoveryOptions);
-        ASSERT_EQ(count, 1u);
-        controller_.adapter.adapterKey = g_library->adapters->id.key;
+        FakeTransportTest::SetUp();
+        g_transport = &kCapture;
+        controller_.adapter.adapterKey = adapterKey_;
         g_sent.clear();
     }
-    void TearDown() override { g_transport = saved_; }
 
     Controller controller_{};
-
-private:
-    const QvsLib2Transport* saved_ = nullptr;
 };
 
 void ExpectSepFrame(const Sent& s, uint8_t action, uint32_t slotStatus, uint16_t slot, uint16_t enclosure) {
