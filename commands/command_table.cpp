@@ -1,7 +1,10 @@
 #include "commands/command_table.h"
 
 #include "commands/boot_device.h"
+#include "commands/create.h"
+#include "commands/delete.h"
 #include "commands/display.h"
+#include "commands/hot_spare.h"
 #include "commands/locate.h"
 #include "commands/log_ir.h"
 #include "commands/set_online_offline.h"
@@ -15,6 +18,10 @@ const CommandEntry kCommandTable[] = {
     {"STATUS", CmndStatus},
     {"SETOFFLINE", CmndSetOffline},
     {"SETONLINE", CmndSetOnline},
+    {"CREATE", CmndCreate},
+    {"DELETE", CmndDelete},
+    {"DELETEVOLUME", CmndDeleteVolume},
+    {"HOTSPARE", CmndHotSpare},
     {"CONSTCHK", CmndConstChk},
     {"LOGIR", CmndLogIr},
     {"BOOTIR", CmndBootIr},

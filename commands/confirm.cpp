@@ -1,0 +1,34 @@
+#include "commands/confirm.h"
+
+#include "frontend/pal.h"
+
+namespace {
+
+constexpr uint32_t kAnswerSize = 80;
+
+constexpr const char* kProceedQuestion =
+    "WARNING: Proceeding with this operation may cause data loss or data\n"
+    "         corruption. Are you sure you want to proceed (YES/NO)? ";
+constexpr const char* kLastChanceQuestion =
+    "\nWARNING: This is your last chance to abort this operation. Do you wish\n"
+    "         to abort (YES/NO)? ";
+
+}  // namespace
+
+bool AnswerIs(const char* question, const char* expected) {
+    PalPrintf("%s", question);
+    char answer[kAnswerSize];
+    return PalStrIEqual(PalReadLine(answer, kAnswerSize), expected) != 0;
+}
+
+bool ConfirmDataLoss() {
+    if (!AnswerIs(kProceedQuestion, "YES")) {
+        PalPrintf("%s: you must answer \"YES\" or \"yes\" to proceed; operation aborted!\n", "QUILLARC");
+        return false;
+    }
+    if (!AnswerIs(kLastChanceQuestion, "NO")) {
+        PalPrintf("%s: you must answer \"NO\" or \"no\" to proceed; operation aborted!\n", "QUILLARC");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,11 @@
+// The operator's confirmation before a command changes a controller.
+#pragma once
+
+// Prints the question (no line end, the answer goes on the same line) and
+// reads the answer; true only when it is the expected word in any case. An
+// answer that cannot be read is the empty text, which never matches.
+bool AnswerIs(const char* question, const char* expected);
+
+// The two warnings every destructive command asks: YES to proceed, then NO
+// to the last chance to abort. Prints why it stopped; true to go on.
+bool ConfirmDataLoss();

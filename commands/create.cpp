@@ -1,0 +1,282 @@
+#include "commands/create.h"
+
+#include "commands/confirm.h"
+#include "commands/create_errors.h"
+#include "commands/last_status.h"
+#include "frontend/controller.h"
+#include "frontend/device_lists.h"
+#include "frontend/pal.h"
+#include "lib/pages.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+constexpr uint32_t kTypeArg = 3;
+constexpr uint32_t kSizeArg = 4;
+constexpr uint32_t kFirstDriveArg = 5;
+constexpr uint32_t kMaxNameLength = 15;
+constexpr uint8_t kZonedDeviceType = 0x14;
+
+constexpr const char* kCreateUsage =
+    "  The format of the CREATE command is\n"
+    "    quillarc <controller #> create <volume type> <size>\n"
+    "    <Encl:Bay> [Volume Name] [EnablePI][noprompt]\n"
+    "      where <controller #> is:\n"
+    "          A controller number between 0 and 255.\n"
+    "      where <volume type> is:\n"
+    "          The type of the volume to create and is either RAID1 (or)\n"
+    "          RAID1E (or) RAID0 (or) RAID10.\n"
+    "      where <size> is:\n"
+    "          The size of the RAID volume in Mbytes or 'MAX' for the maximum size available.\n"
+    "      where <Encl:Bay> is:\n"
+    "          A list of Encl:Bay pairs identifying the disk drives you\n"
+    "          wish to include in the volume being created. If the volume type is\n"
+    "          'RAID1', the first drive will be selected as the primary and the\n"
+    "          second as the secondary drive.\n"
+    "          For a type 'RAID1' volume exactly 2 disks must be specified.\n"
+    "          For a type 'RAID1E' volume min of 3 disks must be specified.\n"
+    "          For a type 'RAID0' volume min of 2 disks must be specified.\n"
+    "          For a type 'RAID10' volume min of 4 disks must be specified.\n"
+    "      where [Volume Name] is an optional argument that can be used\n"
+    "          to identify a Volume with a user specified Alpha-numeric string\n"
+    "      where [EnablePI] is an optional argument that can be used\n"
+    "          to create a PI enabled volume\n"
+    "      where noprompt is an optional argument that eliminates\n"
+    "          warnings and prompts\n";
+
+int ShowUsage() {
+    PalPrintf("%s\n", kCreateUsage);
+    return 0;
+}
+
+// The volume types the command line names. raid10 is built as a RAID1E
+// volume carrying the RAID10 marker, and so is held to RAID1E's limits.
+struct VolumeTypeWord {
+    const char* word;
+    uint32_t type;
+    uint32_t raid10;
+    uint32_t minOffset, maxOffset;  // IOC page 6 bytes of its drive-count limits
+    uint8_t defaultMin, defaultMax;
+};
+const VolumeTypeWord kVolumeTypes[] = {
+    {"raid1", page::vol0::kTypeRaid1, 0, page::ioc6::kMinDrivesRaid1, page::ioc6::kMaxDrivesRaid1, 1, 2},
+    {"raid1e", page::vol0::kTypeRaid1E, 0, page::ioc6::kMinDrivesRaid1E, page::ioc6::kMaxDrivesRaid1E, 3, 10},
+    {"raid0", page::vol0::kTypeRaid0, 0, page::ioc6::kMinDrivesRaid0, page::ioc6::kMaxDrivesRaid0, 1, 10},
+    {"raid10", page::vol0::kTypeRaid1E, 1, page::ioc6::kMinDrivesRaid1E, page::ioc6::kMaxDrivesRaid1E, 3, 10},
+};
+
+const VolumeTypeWord* FindVolumeType(const char* word) {
+    for (const VolumeTypeWord& t : kVolumeTypes) {
+        if (PalStrIEqual(word, t.word)) return &t;
+    }
+    return nullptr;
+}
+
+// The drive-count limits are read afresh each run; a controller whose page
+// cannot be read is held to the usual firmware's limits.
+void ReadDriveLimits(Controller* c, const VolumeTypeWord& type, uint32_t* min, uint32_t* max) {
+    *min = type.defaultMin;
+    *max = type.defaultMax;
+    uint8_t ioc6[page::ioc6::kSize] = {};
+    uint32_t size = sizeof ioc6;
+    const QvsLib2Status status =
+        QvsLib2ReadConfigPage(&c->adapter.adapterKey, 0, page::kTypeIoc, 6, 0, kPageModeCurrent, ioc6, &size);
+    if (status != kQvsOk) {
+        PalDebugPrintf(2, "%s: failure reading IOC page 6; QVSLIB Status = %#010x \n", "QUILLARC", status);
+        ReportLastIocStatus(2);
+        return;
+    }
+    // A page too short to hold the limits says nothing about them.
+    if (size <= type.maxOffset || size <= type.minOffset) return;
+    *min = ioc6[type.minOffset];
+    *max = ioc6[type.maxOffset];
+}
+
+bool HasColon(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text == ':') return true;
+    }
+    return false;
+}
+
+// What the command line asks for, once its words are checked.
+struct CreateRequest {
+    const VolumeTypeWord* type = nullptr;
+    uint32_t lastArg = 0;  // one past the last drive argument
+    uint32_t sizeMb = 0;   // 0: as large as possible
+    uint32_t enablePi = 0;
+    char name[16] = {};
+};
+
+// The optional words at the end: noprompt, EnablePI, then a name (a word
+// without a colon). Only drive positions are looked at, so the type and the
+// size are never taken for a name.
+bool TakeTrailingWords(uint32_t argc, char** argv, int noprompt, CreateRequest& r) {
+    r.lastArg = argc;
+    if (noprompt) --r.lastArg;
+    if (r.lastArg > kFirstDriveArg && PalStrIEqual(argv[r.lastArg - 1], "EnablePI")) {
+        r.enablePi = 1;
+        --r.lastArg;
+    }
+    if (r.lastArg > kFirstDriveArg && !HasColon(argv[r.lastArg - 1])) {
+        const char* name = argv[r.lastArg - 1];
+        if (PalStrLen(name) > kMaxNameLength) {
+            PalPrintf("\nQUILLARC: Volume name specified is too long. Max 15 characters. !\n");
+            return false;
+        }
+        PalStrCpy(r.name, sizeof r.name, name);
+        --r.lastArg;
+    }
+    return true;
+}
+
+bool ParseSize(const char* text, CreateRequest& r) {
+    if (PalIsAlpha(static_cast<unsigned char>(text[0]))) {
+        if (PalStrIEqual(text, "max")) return true;
+        PalPrintf("%s: Invalid size specification. It must be either \n    'MAX' or a valid size in mega bytes.\n",
+                  "QUILLARC");
+        ShowUsage();
+        return false;
+    }
+    // A size of 0 megabytes would wrap round to an enormous request.
+    if (!PalStrToNum(text, &r.sizeMb) || r.sizeMb == 0) {
+        PalPrintf("%s: Invalid size specification \"%s\"!\n", "QUILLARC", text);
+        ShowUsage();
+        return false;
+    }
+    return true;
+}
+
+bool CheckDriveCount(Controller* c, const CreateRequest& r, uint32_t count) {
+    uint32_t min = 0, max = 0;
+    ReadDriveLimits(c, *r.type, &min, &max);
+    if (count < min || count > max) {
+        PalPrintf("%s: Incorrect number of Devices specified!\n", "QUILLARC");
+        ShowUsage();
+        return false;
+    }
+    if (r.type->raid10 && count % 2 != 0) {
+        PalPrintf("%s: Number of Devices should be in multiples of 2 for RAID10!\n", "QUILLARC");
+        return false;
+    }
+    // The creation record has room for this many drives, whatever the
+    // controller's own limits would admit.
+    if (count > kCreateMaxDisks) {
+        PalPrintf("%s: A volume can be created from at most %d drives; %d were specified!\n", "QUILLARC",
+                  static_cast<int>(kCreateMaxDisks), static_cast<int>(count));
+        return false;
+    }
+    return true;
+}
+
+// Resolves every drive into the record; prints why a drive cannot be used.
+bool AddDrives(Controller* c, char** argv, const CreateRequest& r, uint32_t count, VolumeCreateParams& params) {
+    DeviceInfo device{};
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* text = argv[kFirstDriveArg + i];
+        if (!GetDeviceInfoFromEncBayNum(c, text, &device)) {
+            PalPrintf("%s: Drive specified by %s is not available to create a RAID volume.\n", "QUILLARC", text);
+            return false;
+        }
+        if ((device.identity.inquiry[0] & 0x1F) == kZonedDeviceType) {
+            PalPrintf("%s: Invalid drive type %s specified to create a RAID volume. \n", "QUILLARC", text);
+            return false;
+        }
+        PalDebugPrintf(3, "Raid Handle is 0x%x and added is 0x%x\n", device.deviceKey,
+                       static_cast<unsigned>(reinterpret_cast<uintptr_t>(&device)));
+        CreateDiskEntry& disk = params.disks[i];
+        disk.entrySize = sizeof(CreateDiskEntry);
+        disk.deviceKey = device.deviceKey;
+        // A mirror names its primary 1 and its secondary 2; other types
+        // number the drives from 0 in command-line order.
+        disk.physDiskMap = static_cast<uint8_t>(r.type->type == page::vol0::kTypeRaid1 ? i + 1 : i);
+        PalDebugPrintf(3, "Physdisk Handle is 0x%x\n", disk.deviceKey);
+    }
+    return true;
+}
+
+void FillParams(const CreateRequest& r, uint32_t count, VolumeCreateParams& params) {
+    params.recordSize = sizeof(VolumeCreateParams);
+    params.volumeType = r.type->type;
+    params.numPhysDisks = static_cast<uint8_t>(count);
+    params.backgroundInit = 1;
+    params.lowLevelInit = 1;
+    params.useDefaultSettings = 1;
+    if (r.sizeMb != 0) {
+        const uint64_t lastLba = static_cast<uint64_t>(r.sizeMb) * 2048 - 1;
+        params.sizeBytes = lastLba * 512;
+        PalDebugPrintf(4, "The maxLBA is %d\n", static_cast<int>(lastLba));
+    }
+    PalMemCpy(params.name, r.name, sizeof params.name);
+    params.raid10 = r.type->raid10;
+    params.enablePi = r.enablePi;
+    params.errors.listBytes = sizeof(CreateErrorList);
+}
+
+}  // namespace
+
+int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
+    if (argc < 6) {
+        PalPrintf("%s: Incorrect number of command line parameters for 'CREATE' command!\n", "QUILLARC");
+        return ShowUsage();
+    }
+    if (!noprompt) {
+        PalPrintf("You are about to create an IR volume. \n\n");
+        if (!ConfirmDataLoss()) return 0;
+    }
+    CreateRequest r;
+    if (!TakeTrailingWords(argc, argv, noprompt, r)) return 0;
+    r.type = FindVolumeType(argv[kTypeArg]);
+    if (r.type == nullptr) {
+        PalPrintf("%s: Invalid RAID volume type specified  \"%s\"!\n", "QUILLARC", argv[kTypeArg]);
+        return ShowUsage();
+    }
+    if (!ParseSize(argv[kSizeArg], r)) return 0;
+    const uint32_t count = r.lastArg - kFirstDriveArg;
+    if (!CheckDriveCount(c, r, count)) return 0;
+
+    uint32_t available = 0;
+    const QvsLib2Status counted = QvsLib2GetDeviceCount(&c->adapter.adapterKey, &available);
+    if (counted != kQvsOk) {
+        PalDebugPrintf(2, "%s: failure getting adapter device count; QVSLIB Status = %#010x \n", "QUILLARC", counted);
+        ReportLastIocStatus(2);
+    }
+    if (available == 0) {
+        PalPrintf("%s: Insufficient number of drives available to create a RAID volume!\n", "QUILLARC");
+        return 0;
+    }
+    if (available < count) {
+        PalPrintf("%s: Number of drives specified is higher than number of drives available to create a RAID volume!\n",
+                  "QUILLARC");
+        return 0;
+    }
+    VolumeCreateParams params{};
+    FillParams(r, count, params);
+    if (counted != kQvsOk) {
+        PalPrintf("%s: Volume creation failed.\n", "QUILLARC");
+        return 0;
+    }
+    if (!AddDrives(c, argv, r, count, params)) return 0;
+    if (r.sizeMb != 0 && !noprompt &&
+        !AnswerIs("WARNING: You are creating a volume with size other than 'MAX'.\n"
+                  "         Do you want to continue with volume creation (YES/NO)? ",
+                  "YES")) {
+        PalPrintf("%s: you must answer \"YES\" or \"yes\" to proceed; operation aborted!\n", "QUILLARC");
+        return 0;
+    }
+
+    PalPrintf("Please wait, may take up to a minute...\n");
+    uint32_t volumeKey = 0;
+    params.commit = 1;
+    const QvsLib2Status status = QvsLib2CreateVolume(&c->adapter.adapterKey, &volumeKey, &params);
+    if (status == kQvsOk) {
+        PalPrintf("%s: Volume created successfully.\n", "QUILLARC");
+        return 1;
+    }
+    PalDebugPrintf(3, "%s(%d): Failure creating requested RAID volume; QVSLIB Status = %#010x \n", "QUILLARC",
+                   static_cast<int>(c->index), status);
+    ReportLastIocStatus(0);
+    PrintCreateErrors(params.errors, RepeatsForVolume);
+    PalPrintf("%s: Volume creation failed.\n", "QUILLARC");
+    return 0;
+}

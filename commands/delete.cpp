@@ -1,0 +1,161 @@
+#include "commands/delete.h"
+
+#include "commands/confirm.h"
+#include "commands/last_status.h"
+#include "frontend/controller.h"
+#include "frontend/pal.h"
+#include "lib/pages.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+constexpr uint32_t kVolumeIdArg = 3;
+
+constexpr const char* kDeleteUsage =
+    "  quillarc <controller #> DELETE [noprompt]\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "    where noprompt is an optional argument that eliminates\n"
+    "      warnings and prompts\n";
+constexpr const char* kDeleteVolumeUsage =
+    "  quillarc <controller #> DELETEVOLUME  [volumeID][noprompt]\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "      VolumeId of specific volume to be deleted\n"
+    "    where noprompt is an optional argument that eliminates\n"
+    "      warnings and prompts\n";
+
+// Striped layouts lose their data anyway, so the firmware may clear the
+// members' first block; a mirror's members still hold a whole copy of the
+// data and keep it. A type this table does not know keeps its data too.
+uint32_t ZeroFirstBlock(uint32_t volumeType) {
+    switch (volumeType) {
+        case page::vol0::kTypeRaid0:
+        case page::vol0::kTypeRaid1E:
+        case page::vol0::kTypeRaid10: return 1;
+        default: return 0;
+    }
+}
+
+void DebugFailure(const char* what, QvsLib2Status status) {
+    PalDebugPrintf(3, "%s: failure getting RAID Volume %s; QVSLIB Status = %#010x \n", "QUILLARC", what, status);
+    ReportLastIocStatus(3);
+}
+
+// 258 marks an index whose volume page has gone; the walks skip it.
+QvsLib2Status FetchVolume(Controller* c, uint32_t index, VolumeInfo& volume) {
+    uint32_t size = sizeof volume;
+    return QvsLib2GetVolumeInfo(nullptr, index, &c->adapter.adapterKey, 1, &volume, &size);
+}
+
+bool DeleteOne(const VolumeInfo& volume) {
+    const QvsLib2Status status = QvsLib2DeleteVolume(&volume.volumeKey, ZeroFirstBlock(volume.volumeType));
+    if (status == kQvsOk) return true;
+    PalDebugPrintf(3, "%s: failure deleting RAID Volume; VolumeID = %d; QVSLIB Status = %#010x \n", "QUILLARC",
+                   static_cast<int>(volume.target), status);
+    ReportLastIocStatus(0);
+    return false;
+}
+
+// Deletes from the front of the list: the volumes after a deleted one move
+// down, so the same index is fetched again, at most once per volume counted.
+bool DeleteAllVolumes(Controller* c) {
+    const uint32_t* adapterKey = &c->adapter.adapterKey;
+    uint32_t count = 0;
+    QvsLib2Status status = QvsLib2GetVolumeCount(adapterKey, &count);
+    if (status != kQvsOk) {
+        DebugFailure("count", status);
+        return false;
+    }
+    PalPrintf("Please wait, may take up to a minute...\n");
+    VolumeInfo volume{};
+    for (uint32_t index = 0, attempt = 0; attempt < count; ++attempt) {
+        status = FetchVolume(c, index, volume);
+        if (status == kQvsConfigNoSuchPage) {
+            ++index;
+            continue;
+        }
+        if (status != kQvsOk) {
+            DebugFailure("Info", status);
+            return false;
+        }
+        if (!DeleteOne(volume)) return false;
+        // A count that cannot be read leaves the walk to find out.
+        uint32_t left = 0;
+        if (QvsLib2GetVolumeCount(adapterKey, &left) == kQvsOk && left == 0) return true;
+    }
+    return true;
+}
+
+int DeletionOutcome(bool deleted) {
+    PalPrintf(deleted ? "%s: Volume deleted successfully.\n" : "%s: Volume deletion failed.\n", "QUILLARC");
+    return deleted ? 1 : 0;
+}
+
+}  // namespace
+
+int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
+    (void)argv;
+    if (argc != 3 && argc != 4) {
+        PalPrintf("%s\n", kDeleteUsage);
+        return 0;
+    }
+    if (!noprompt) {
+        if (argc == 4) {
+            PalPrintf("%s: Invalid string passed as parameter.\n", "QUILLARC");
+            return 0;
+        }
+        PalPrintf("You are about to set defaults on a controller. This command will\n"
+                  "also delete any existing IR volumes and any HotSpare drives.\n\n");
+        if (!ConfirmDataLoss()) return 0;
+    }
+    const bool deleted = DeleteAllVolumes(c);
+    if (!deleted) PalPrintf("%s: Couldn't remove existing IR volume!\n", "QUILLARC");
+    return DeletionOutcome(deleted);
+}
+
+int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
+    if (argc != 4 && argc != 5) {
+        PalPrintf("%s\n", kDeleteVolumeUsage);
+        return 0;
+    }
+    if (!noprompt) {
+        PalPrintf("You are about to delete an existing RAID Volume on a controller. This command\n"
+                  "will delete the specified RAID volume and associated HotSpare drive(s).\n\n");
+        if (!ConfirmDataLoss()) return 0;
+    }
+    uint32_t volumeId = 0;
+    if (!PalStrToNum(argv[kVolumeIdArg], &volumeId)) {
+        PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[kVolumeIdArg]);
+        return 0;
+    }
+    uint32_t count = 0;
+    const QvsLib2Status counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    if (counted != kQvsOk) {
+        DebugFailure("count", counted);
+        PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
+        return DeletionOutcome(false);
+    }
+    PalPrintf("Please wait, may take up to a minute...\n");
+    VolumeInfo volume{};
+    bool found = false;
+    for (uint32_t index = 0; index < count && !found; ++index) {
+        const QvsLib2Status status = FetchVolume(c, index, volume);
+        if (status == kQvsConfigNoSuchPage) continue;
+        if (status != kQvsOk) {
+            DebugFailure("Info", status);
+            break;
+        }
+        found = volume.devHandle == volumeId;
+    }
+    if (!found) {
+        PalPrintf("%s: There is no RAID volume on the controller with Volume ID = %d !\n", "QUILLARC",
+                  static_cast<int>(volumeId));
+        return DeletionOutcome(false);
+    }
+    if (!DeleteOne(volume)) {
+        PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
+        return DeletionOutcome(false);
+    }
+    return DeletionOutcome(true);
+}

@@ -1,0 +1,80 @@
+#include "commands/hot_spare.h"
+
+#include "commands/confirm.h"
+#include "commands/create_errors.h"
+#include "commands/last_status.h"
+#include "frontend/controller.h"
+#include "frontend/device_lists.h"
+#include "frontend/pal.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+constexpr uint32_t kAddArgCount = 4;
+constexpr uint32_t kDeleteArgCount = 5;
+constexpr uint32_t kKeywordArg = 3;
+
+constexpr const char* kHotSpareUsage =
+    "  quillarc <controller #> HOTSPARE [delete] <Encl:Bay>\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "    where <Encl:Bay> is:\n"
+    "      Enclosure and Bay # of drive that will become the hot spare disk.\n";
+
+int ShowUsage() {
+    PalPrintf("%s\n", kHotSpareUsage);
+    return 0;
+}
+
+int DeleteHotSpare(Controller* c, uint32_t argc, char** argv) {
+    if (argc != kDeleteArgCount) return ShowUsage();
+    const char* drive = argv[kKeywordArg + 1];
+    HotSpareInfo spare{};
+    if (!GetHotSpareInfoFromEncBayNum(c, drive, &spare)) {
+        PalPrintf("%s: The %s is not a valid HotSpare device.\n", "QUILLARC", drive);
+        return 0;
+    }
+    if (!ConfirmDataLoss()) return 0;
+    const QvsLib2Status status = QvsLib2DeleteHotSpare(&spare.physDiskKey);
+    if (status != kQvsOk) {
+        PalDebugPrintf(4, "%s: failure deleting HotSpare drive; QVSLIB Status = %#010x \n", "QUILLARC", status);
+        ReportLastIocStatus(0);
+        PalPrintf("%s: Hot Spare disk delete failed.\n", "QUILLARC");
+        return 0;
+    }
+    PalPrintf("%s: Hot Spare disk deleted successfully.\n", "QUILLARC");
+    return 1;
+}
+
+int AddHotSpare(Controller* c, uint32_t argc, char** argv) {
+    if (argc != kAddArgCount) return ShowUsage();
+    const char* drive = argv[kKeywordArg];
+    DeviceInfo device{};
+    if (!GetDeviceInfoFromEncBayNum(c, drive, &device)) {
+        PalPrintf("%s: No Device found at %s to create HotSpare.\n", "QUILLARC", drive);
+        return 0;
+    }
+    if (!ConfirmDataLoss()) return 0;
+    CreateErrorList errors{};
+    errors.listBytes = sizeof errors;
+    PalPrintf("Please wait, may take up to a minute...\n");
+    const QvsLib2Status status = QvsLib2CreateHotSpare(&device.deviceKey, &errors, 1);
+    if (status == kQvsOk) {
+        PalPrintf("%s: Hot Spare disk created successfully.\n", "QUILLARC");
+        return 1;
+    }
+    PrintCreateErrors(errors, RepeatsForHotSpare);
+    PalDebugPrintf(4, "%s: failure adding HotSpare drive; QVSLIB Status = %#010x \n", "QUILLARC", status);
+    ReportLastIocStatus(0);
+    PalPrintf("%s: Hot Spare disk create failed.\n", "QUILLARC");
+    return 0;
+}
+
+}  // namespace
+
+// The command has no noprompt form: it always asks, and an extra word makes
+// the argument count wrong.
+int CmndHotSpare(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    if (argc > kAddArgCount && PalStrIEqual(argv[kKeywordArg], "delete")) return DeleteHotSpare(c, argc, argv);
+    return AddHotSpare(c, argc, argv);
+}
