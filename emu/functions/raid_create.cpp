@@ -188,6 +188,7 @@ void Create(Adapter& a, const Request& req, const Plan& p, Reply& r) {
     v.resyncRate = defaults ? 0 : Get8(s, creation::kResyncRate);
     v.scrubDuration = defaults ? 0 : Get16(s, creation::kScrub);
     v.maxLba = p.maxLba;
+    v.piEnabled = p.pi;
     v.stripeSize = p.stripe;
     v.supportedPhysDisks = static_cast<uint8_t>(p.drives.size());
     for (size_t i = 0; i < creation::kNameSize && s[creation::kName + i]; ++i)

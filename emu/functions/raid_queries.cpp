@@ -36,7 +36,8 @@ bool Resolve(const Adapter& a, uint16_t handle, bool volume, Attributes& out) {
         const Device* d = pd ? FindDevice(a, pd->handle) : nullptr;
         if (!d) return false;
         out = OfDrive(*d);
-        out.protection &= ~kPiEnabled;
+        // A volume protects its data only when it was created to.
+        out.protection = (out.protection & kPiCapable) | (v->piEnabled ? kPiEnabled : 0);
         return true;
     }
     const Device* d = FindDevice(a, handle);

@@ -129,6 +129,7 @@ void VisitFields(V& v, Volume& vol) {
     v.Num("scrubDuration", vol.scrubDuration);
     v.Num("inactiveStatus", vol.inactiveStatus);
     v.Bool("foreign", vol.foreign);
+    v.Bool("piEnabled", vol.piEnabled);
     v.Text("name", vol.name);
     v.Hex("wwid", vol.wwid);
     v.Blob("guid", vol.guid);

@@ -129,6 +129,7 @@ struct Volume {
     uint16_t scrubDuration = 0;
     uint8_t inactiveStatus = 0;
     bool foreign = false;  // not part of this controller's active configuration
+    bool piEnabled = false;  // created with protection information (RAID action data word bit 31)
     std::string name;
     uint64_t wwid = 0;
     Bytes guid;  // 24 bytes

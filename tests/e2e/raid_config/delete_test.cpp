@@ -1,0 +1,156 @@
+// DELETE and DELETEVOLUME through the real binary against the emulated
+// controller.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/raid_config/raid_config_support.h"
+
+namespace raidconfig {
+namespace {
+
+const std::string kDeleted = kPleaseWait + "QUILLARC: Volume deleted successfully.\n";
+const std::string kDeleteIntro =
+    "You are about to set defaults on a controller. This command will\n"
+    "also delete any existing IR volumes and any HotSpare drives.\n\n";
+const std::string kDeleteVolumeIntro =
+    "You are about to delete an existing RAID Volume on a controller. This command\n"
+    "will delete the specified RAID volume and associated HotSpare drive(s).\n\n";
+const std::string kDeleteUsage =
+    "  quillarc <controller #> DELETE [noprompt]\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "    where noprompt is an optional argument that eliminates\n"
+    "      warnings and prompts\n\n";
+const std::string kDeleteVolumeUsage =
+    "  quillarc <controller #> DELETEVOLUME  [volumeID][noprompt]\n"
+    "    where <controller #> is:\n"
+    "      Number between 0 and 255\n"
+    "      VolumeId of specific volume to be deleted\n"
+    "    where noprompt is an optional argument that eliminates\n"
+    "      warnings and prompts\n\n";
+
+const std::string kDrives =
+    R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4194304},
+       {"handle": 21, "enclosure": 1, "slot": 1, "phy": 1, "blocks": 4194304},
+       {"handle": 22, "enclosure": 1, "slot": 2, "phy": 2, "blocks": 4194304, "firstBlockZeroed": true},
+       {"handle": 23, "enclosure": 1, "slot": 3, "phy": 3, "blocks": 4194304, "firstBlockZeroed": true})";
+// A RAID0 volume with ID 16 on drives 20 and 21, then a RAID1 volume with ID
+// 300 on drives 22 and 23, whose first blocks were cleared long ago: only a
+// deletion that asks to clear them again leaves them so.
+const std::string kTwoVolumes = Topology(kDrives,
+    R"({"number": 0, "handle": 20, "state": "OPTIMAL"}, {"number": 1, "handle": 21, "state": "OPTIMAL"},
+       {"number": 2, "handle": 22, "state": "OPTIMAL"}, {"number": 3, "handle": 23, "state": "OPTIMAL"})",
+    R"({"handle": 16, "name": "Stripe", "type": "RAID0", "state": "OPTIMAL", "statusFlags": "0x01",
+        "members": [{"physDisk": 0, "map": 0}, {"physDisk": 1, "map": 1}]},
+       {"handle": 300, "name": "Mirror", "type": "RAID1", "state": "OPTIMAL", "statusFlags": "0x21",
+        "members": [{"physDisk": 2, "map": 1}, {"physDisk": 3, "map": 2}]})");
+const std::string kNoVolumes = Topology(kDrives);
+
+// Device handle -> whether the firmware last cleared its first block.
+std::map<int, bool> FirstBlockZeroed(const EmulatedMachine& machine) {
+    std::map<int, bool> zeroed;
+    const auto state = nlohmann::json::parse(StateText(machine));
+    for (const auto& d : state["model"]["adapters"][0]["devices"]) zeroed[d["handle"].get<int>()] = d["firstBlockZeroed"];
+    return zeroed;
+}
+
+size_t VolumesLeft(const EmulatedMachine& machine) {
+    return nlohmann::json::parse(StateText(machine))["model"]["adapters"][0]["volumes"].size();
+}
+
+TEST(Delete, StripedVolumeClearsTheFirstBlockAndTheMirrorKeepsIt) {
+    EmulatedMachine machine(kTwoVolumes);
+    const ProgramResult r = machine.Run({"0", "delete", "noprompt"});
+    EXPECT_EQ(r.out, kBanner + kDeleted + Done("DELETE"));
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(VolumesLeft(machine), 0u);
+    const std::map<int, bool> expected{{20, true}, {21, true}, {22, false}, {23, false}};
+    EXPECT_EQ(FirstBlockZeroed(machine), expected);
+}
+
+TEST(Delete, NothingToDeleteSucceeds) {
+    EmulatedMachine machine(kNoVolumes);
+    const ProgramResult r = machine.Run({"0", "DELETE", "NOPROMPT"});
+    EXPECT_EQ(r.out, kBanner + kDeleted + Done("DELETE"));
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
+// Refusals and answers: exact output, and the volumes stay (or go) as said.
+struct DeleteCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string answers;
+    std::string out;
+    int exitStatus;
+};
+
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
+class DeleteRuns : public ::testing::TestWithParam<DeleteCase> {};
+
+TEST_P(DeleteRuns, PrintExactlyThisAndChangeOnlyOnSuccess) {
+    const DeleteCase& c = GetParam();
+    EmulatedMachine machine(kTwoVolumes);
+    const ProgramResult r = machine.Run(c.args, c.answers);
+    EXPECT_EQ(r.out, kBanner + c.out);
+    EXPECT_EQ(r.exitStatus, c.exitStatus);
+    if (c.exitStatus != 0) {
+        EXPECT_EQ(StateText(machine), "");
+    }
+}
+
+const std::string kDeleteAsked = kDeleteIntro + kProceed + kLastChance;
+const std::string kDeleteVolumeAsked = kDeleteVolumeIntro + kProceed + kLastChance;
+const std::string kDeletionFailed = "QUILLARC: Volume deletion failed.\n" + Failed("DELETEVOLUME");
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, DeleteRuns,
+    ::testing::Values(
+        DeleteCase{"DeleteConfirmed", {"0", "delete"}, "yes\nNo\n", kDeleteAsked + kDeleted + Done("DELETE"), 0},
+        DeleteCase{"DeleteNotConfirmed", {"0", "delete"}, "NO\n",
+                   kDeleteIntro + kProceed + kMustAnswerYes + Failed("DELETE"), 1},
+        DeleteCase{"DeleteLastChanceTaken", {"0", "delete"}, "YES\nYES\n",
+                   kDeleteAsked + kMustAnswerNo + Failed("DELETE"), 1},
+        DeleteCase{"DeleteStrayWordAsksNothing", {"0", "delete", "now"}, "YES\nNO\n",
+                   "QUILLARC: Invalid string passed as parameter.\n" + Failed("DELETE"), 1},
+        DeleteCase{"DeleteTooManyWords", {"0", "delete", "noprompt", "now"}, "", kDeleteUsage + Failed("DELETE"), 1},
+        DeleteCase{"DeleteVolumeConfirmed", {"0", "deletevolume", "300"}, "YES\nNO\n",
+                   kDeleteVolumeAsked + kDeleted + Done("DELETEVOLUME"), 0},
+        DeleteCase{"DeleteVolumeAsksBeforeReadingTheId", {"0", "deletevolume", "abc"}, "",
+                   kDeleteVolumeIntro + kProceed + kMustAnswerYes + Failed("DELETEVOLUME"), 1},
+        DeleteCase{"DeleteVolumeIdNotANumber", {"0", "deletevolume", "abc", "noprompt"}, "",
+                   "QUILLARC: Invalid Volume ID specified \"abc\"!\n" + Failed("DELETEVOLUME"), 1},
+        DeleteCase{"DeleteVolumeUnknownId", {"0", "deletevolume", "17", "noprompt"}, "",
+                   kPleaseWait + "QUILLARC: There is no RAID volume on the controller with Volume ID = 17 !\n" +
+                       kDeletionFailed,
+                   1},
+        DeleteCase{"DeleteVolumeWithoutId", {"0", "deletevolume"}, "", kDeleteVolumeUsage + Failed("DELETEVOLUME"), 1},
+        DeleteCase{"DeleteVolumeTooManyWords", {"0", "deletevolume", "16", "noprompt", "now"}, "",
+                   kDeleteVolumeUsage + Failed("DELETEVOLUME"), 1}),
+    [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
+
+TEST(DeleteVolume, OneVolumeByItsIdWithTheFlagOfItsOwnType) {
+    struct {
+        std::string id;
+        int survivor;
+        std::map<int, bool> zeroed;
+    } const cases[] = {
+        {"0x10", 300, {{20, true}, {21, true}, {22, true}, {23, true}}},
+        {"300", 16, {{20, false}, {21, false}, {22, false}, {23, false}}},
+    };
+    for (const auto& c : cases) {
+        EmulatedMachine machine(kTwoVolumes);
+        const ProgramResult r = machine.Run({"0", "deletevolume", c.id, "noprompt"});
+        EXPECT_EQ(r.out, kBanner + kDeleted + Done("DELETEVOLUME")) << c.id;
+        EXPECT_EQ(VolumesLeft(machine), 1u) << c.id;
+        EXPECT_NE(VolumeBlock(machine.Run({"0", "display"}).out, c.survivor), "") << c.id;
+        EXPECT_EQ(FirstBlockZeroed(machine), c.zeroed) << c.id;
+    }
+}
+
+}  // namespace
+}  // namespace raidconfig
