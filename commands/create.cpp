@@ -150,7 +150,9 @@ bool ParseSize(const char* text, CreateRequest& r) {
 bool CheckDriveCount(Controller* c, const CreateRequest& r, uint32_t count) {
     uint32_t min = 0, max = 0;
     ReadDriveLimits(c, *r.type, &min, &max);
-    if (count < min || count > max) {
+    // A count of 0 is what is left when the trailing words took every
+    // drive position; no limit can make that a volume.
+    if (count == 0 || count < min || count > max) {
         PalPrintf("%s: Incorrect number of Devices specified!\n", "QUILLARC");
         ShowUsage();
         return false;

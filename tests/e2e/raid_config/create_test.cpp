@@ -237,6 +237,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "QUILLARC: Incorrect number of command line parameters for 'CREATE' command!\n" + kUsageFailed}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+// When CREATE cannot read IOC page 6 it holds the drives to the usual
+// firmware's limits, under which a mirror may have a single drive; the
+// library's own check, which reads the page again, still refuses it. The
+// fault lets opening the controller read the page (its header and its data)
+// and fails CREATE's own read.
+TEST(CreateLimits, UnreadablePageGivesTheUsualLimits) {
+    std::string topology = Topology(R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4194304},
+                                       {"handle": 21, "enclosure": 1, "slot": 1, "phy": 1, "blocks": 4194304})");
+    topology.insert(topology.rfind("]}]}") + 1,
+                    R"(, "faults": [{"function": 4, "pageType": 1, "pageNumber": 6, "iocStatus": "0x0022",
+                                     "skip": 2, "count": 2}])");
+    EmulatedMachine machine(topology);
+    const ProgramResult r = machine.Run({"0", "create", "raid1", "max", "1:0", "noprompt"});
+    EXPECT_EQ(r.out, kBanner + Refused("QUILLARC: The number of drives specified does not meet the minimum required to "
+                                       "create a RAID volume of requested type\n"));
+    EXPECT_EQ(r.exitStatus, 1);
+}
+
 // The two confirmations, and the size warning for a size other than MAX.
 struct PromptCase {
     const char* name;
