@@ -243,11 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
 // fault lets opening the controller read the page (its header and its data)
 // and fails CREATE's own read.
 TEST(CreateLimits, UnreadablePageGivesTheUsualLimits) {
-    std::string topology = Topology(R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4194304},
-                                       {"handle": 21, "enclosure": 1, "slot": 1, "phy": 1, "blocks": 4194304})");
-    topology.insert(topology.rfind("]}]}") + 1,
-                    R"(, "faults": [{"function": 4, "pageType": 1, "pageNumber": 6, "iocStatus": "0x0022",
-                                     "skip": 2, "count": 2}])");
+    const std::string topology = WithFaults(
+        Topology(R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4194304},
+                    {"handle": 21, "enclosure": 1, "slot": 1, "phy": 1, "blocks": 4194304})"),
+        R"({"function": 4, "pageType": 1, "pageNumber": 6, "iocStatus": "0x0022", "skip": 2, "count": 2})");
     EmulatedMachine machine(topology);
     const ProgramResult r = machine.Run({"0", "create", "raid1", "max", "1:0", "noprompt"});
     EXPECT_EQ(r.out, kBanner + Refused("QUILLARC: The number of drives specified does not meet the minimum required to "

@@ -152,5 +152,28 @@ TEST(DeleteVolume, OneVolumeByItsIdWithTheFlagOfItsOwnType) {
     }
 }
 
+// The firmware refuses the deletion (RAID action 3): its status is shown and
+// every volume stays.
+TEST(DeleteRefusedByFirmware, ShowsTheStatusAndKeepsTheVolumes) {
+    const std::string refusal = R"({"function": 21, "action": 3, "iocStatus": "0x0008", "iocLogInfo": "0x31000314"})";
+    const std::string status = kPleaseWait + "QUILLARC: IocStatus = 8 IocLogInfo = 31000314\n";
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+    } const cases[] = {
+        {{"0", "delete", "noprompt"},
+         status + "QUILLARC: Couldn't remove existing IR volume!\nQUILLARC: Volume deletion failed.\n" + Failed("DELETE")},
+        {{"0", "deletevolume", "300", "noprompt"},
+         status + "QUILLARC: Couldn't remove existing RAID volume!\n" + kDeletionFailed},
+    };
+    for (const auto& c : cases) {
+        EmulatedMachine machine(WithFaults(kTwoVolumes, refusal));
+        const ProgramResult r = machine.Run(c.args);
+        EXPECT_EQ(r.out, kBanner + c.out) << c.args[1];
+        EXPECT_EQ(r.exitStatus, 1) << c.args[1];
+        EXPECT_EQ(VolumesLeft(machine), 2u) << c.args[1];
+    }
+}
+
 }  // namespace
 }  // namespace raidconfig

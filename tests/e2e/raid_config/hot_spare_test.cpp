@@ -125,3 +125,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace raidconfig
+
+namespace raidconfig {
+namespace {
+
+// The firmware refuses to release a hot spare (RAID action 0x1E).
+TEST(HotSpareDeleteRefusedByFirmware, ShowsTheStatusAndKeepsTheSpare) {
+    EmulatedMachine machine(WithFaults(
+        Topology(kDrives, kMembers + R"(, {"number": 2, "handle": 22, "state": "HOT_SPARE", "hotSparePool": 1})",
+                 Volume("RAID1")),
+        R"({"function": 21, "action": 30, "iocStatus": "0x0008", "iocLogInfo": "0x31001E15"})"));
+    const ProgramResult r = machine.Run({"0", "hotspare", "delete", "1:2"}, "YES\nNO\n");
+    EXPECT_EQ(r.out, kBanner + kAsked + "QUILLARC: IocStatus = 8 IocLogInfo = 31001e15\n" +
+                         "QUILLARC: Hot Spare disk delete failed.\n" + Failed("HOTSPARE"));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(DriveState(machine.Run({"0", "display"}).out, 1, 2), "Hot Spare (HSP)");
+}
+
+// The round trip an administrator rehearses on the built-in machine: a
+// mirror made and removed, then a hot spare added and removed.
+TEST(DefaultTopology, MirrorAndHotSpareRoundTrip) {
+    EmulatedMachine machine;
+    ASSERT_EQ(machine.Run({"0", "create", "raid1", "max", "2:3", "2:5", "noprompt"}).exitStatus, 0);
+    const std::string block = VolumeBlock(machine.Run({"0", "display"}).out, 287);
+    EXPECT_EQ(block.substr(block.find("  Physical hard disks")),
+              "  Physical hard disks                     :\n"
+              "  PHY[0] Enclosure#/Slot#                 : 2:3\n"
+              "  PHY[1] Enclosure#/Slot#                 : 2:5\n");
+
+    const ProgramResult deleted = machine.Run({"0", "deletevolume", "287", "noprompt"});
+    EXPECT_EQ(deleted.out, kBanner + kPleaseWait + "QUILLARC: Volume deleted successfully.\n" + Done("DELETEVOLUME"));
+    EXPECT_EQ(VolumeBlock(machine.Run({"0", "display"}).out, 287), "");
+
+    EXPECT_EQ(machine.Run({"0", "hotspare", "2:6"}, "YES\nNO\n").exitStatus, 0);
+    EXPECT_EQ(DriveState(machine.Run({"0", "display"}).out, 2, 6), "Hot Spare (HSP)");
+    EXPECT_EQ(machine.Run({"0", "hotspare", "delete", "2:6"}, "YES\nNO\n").exitStatus, 0);
+    EXPECT_EQ(DriveState(machine.Run({"0", "display"}).out, 2, 6), "Ready (RDY)");
+}
+
+}  // namespace
+}  // namespace raidconfig

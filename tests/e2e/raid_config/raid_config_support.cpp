@@ -48,4 +48,10 @@ std::string Topology(const std::string& drives, const std::string& physDisks, co
     return t.str();
 }
 
+std::string WithFaults(std::string topology, const std::string& faults) {
+    // After the volume list, the adapter's last member.
+    topology.insert(topology.rfind("]}]}") + 1, R"(, "faults": [)" + faults + "]");
+    return topology;
+}
+
 }  // namespace raidconfig

@@ -42,5 +42,7 @@ std::string DriveState(const std::string& display, int enclosure, int slot);
 // list bodies; IR firmware defaults for everything else.
 std::string Topology(const std::string& drives, const std::string& physDisks = "",
                      const std::string& volumes = "", const std::string& settings = "");
+// The same adapter with fault rules (a JSON list body).
+std::string WithFaults(std::string topology, const std::string& faults);
 
 }  // namespace raidconfig
