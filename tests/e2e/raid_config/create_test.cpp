@@ -177,6 +177,11 @@ TEST_P(CreateRefusal, PrintsWhyAndChangesNothing) {
 }
 
 const std::string kUsageFailed = kUsage + Failed("CREATE");
+const std::string kFourDrives =
+    R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4194304},
+       {"handle": 21, "enclosure": 1, "slot": 1, "phy": 1, "blocks": 4194304},
+       {"handle": 22, "enclosure": 1, "slot": 2, "phy": 2, "blocks": 4194304},
+       {"handle": 23, "enclosure": 1, "slot": 3, "phy": 3, "blocks": 4194304})";
 const std::string kTooManyAllowed =
     Topology(R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4194304})", "", "",
              R"({"iocPage6": {"maxDrivesRaid0": 16}})");
@@ -233,6 +238,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"VolumeLimit", {"raid1", "max", "2:4", "2:6", "noprompt"},
                     Refused("QUILLARC: Maximum number of Volumes (2) reached.\n"), "",
                     {"0", "create", "raid1", "max", "2:3", "2:5", "noprompt"}},
+        // raid10 reaches the library as a RAID1E volume with the RAID10
+        // marker, which this firmware does not offer.
+        RefusalCase{"Raid10NotOffered", {"raid10", "max", "1:0", "1:1", "1:2", "1:3", "noprompt"},
+                    Refused("QUILLARC: RAID10 Volume type is not supported by current controller firmware.\n"),
+                    Topology(kFourDrives, "", "", R"({"raid10Supported": 0})")},
+        RefusalCase{"PiNotOffered", {"raid1", "max", "1:0", "1:1", "EnablePI", "noprompt"},
+                    Refused("QUILLARC: Creation of PI enabled volume is not supported by current controller "
+                            "firmware.\n"),
+                    Topology(kFourDrives, "", "", R"({"manufacturing10Flags": "0x4"})")},
         RefusalCase{"TooFewArguments", {"raid1", "max"},
                     "QUILLARC: Incorrect number of command line parameters for 'CREATE' command!\n" + kUsageFailed}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
