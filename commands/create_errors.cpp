@@ -4,11 +4,12 @@
 
 namespace {
 
-constexpr uint32_t kInvalidDrive = 1;
-constexpr uint32_t kDriveMix = 26;
-constexpr uint32_t kMixSasSata = 1;
-constexpr uint32_t kMixMedium = 2;
-constexpr uint32_t kSasSataMix = 2;
+using createerr::kDriveMix;
+using createerr::kInvalidDrive;
+using createerr::kMixMedium;
+using createerr::kMixSasSata;
+using createerr::kSasSataMix;
+// The SSD/HDD sentence's own code, which this library does not report.
 constexpr uint32_t kMediumMix = 3;
 
 // Codes whose sentence needs no value, by code; null where the value counts.
@@ -68,15 +69,20 @@ struct MixPart {
     const char* part;
 };
 const MixPart kMixParts[] = {
-    {1, "Drives specified cannot be used as RAID member as they are a mix of SAS and SATA type drives",
+    {createerr::kMixSasSata,
+     "Drives specified cannot be used as RAID member as they are a mix of SAS and SATA type drives",
      "SAS and SATA type drives, "},
-    {2, "Drives specified cannot be used as RAID member as they are a mix of SSD and Non-SSD type drives",
+    {createerr::kMixMedium,
+     "Drives specified cannot be used as RAID member as they are a mix of SSD and Non-SSD type drives",
      "SSD and Non-SSD type drives, "},
-    {4, "Drives specified cannot be used as RAID members as they are a mix of different sector sizes",
+    {createerr::kMixSectorSize,
+     "Drives specified cannot be used as RAID members as they are a mix of different sector sizes",
      "different sector sizes, "},
-    {8, "Drives specified cannot be used as RAID member as they are mixture of PI and non PI drives",
+    {createerr::kMixPiCapable,
+     "Drives specified cannot be used as RAID member as they are mixture of PI and non PI drives",
      "PI and non PI drives, "},
-    {16, "Drives specified cannot be used as RAID member as they are a mix of PI enabled and PI disabled drives",
+    {createerr::kMixPiEnabled,
+     "Drives specified cannot be used as RAID member as they are a mix of PI enabled and PI disabled drives",
      "PI enabled and PI disabled drives, "},
 };
 
@@ -173,7 +179,7 @@ const char* CreateErrorText(uint32_t code, uint32_t value, char* buffer) {
     buffer[0] = '\0';
     if (code == kInvalidDrive) return InvalidDriveText(value, buffer);
     if (code == kDriveMix) return DriveMixText(value, buffer);
-    if (code == 11) return MigrationText(value);
+    if (code == createerr::kMigration) return MigrationText(value);
     if (const char* text = ValueText(code, value, buffer)) return text;
     if (code < kCodeCount && kFixedTexts[code] != nullptr) return kFixedTexts[code];
     return "Unknown Error";
