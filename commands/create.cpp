@@ -1,8 +1,8 @@
 #include "commands/create.h"
 
+#include "commands/command_helpers.h"
 #include "commands/confirm.h"
 #include "commands/create_errors.h"
-#include "commands/last_status.h"
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
@@ -83,7 +83,7 @@ void ReadDriveLimits(Controller* c, const VolumeTypeWord& type, uint32_t* min, u
         QvsLib2ReadConfigPage(&c->adapter.adapterKey, 0, page::kTypeIoc, 6, 0, kPageModeCurrent, ioc6, &size);
     if (status != kQvsOk) {
         PalDebugPrintf(2, "%s: failure reading IOC page 6; QVSLIB Status = %#010x \n", "QUILLARC", status);
-        ReportLastIocStatus(2);
+        DebugLastIocStatus(2);
         return;
     }
     // A page too short to hold the limits says nothing about them.
@@ -241,7 +241,7 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
     const QvsLib2Status counted = QvsLib2GetDeviceCount(&c->adapter.adapterKey, &available);
     if (counted != kQvsOk) {
         PalDebugPrintf(2, "%s: failure getting adapter device count; QVSLIB Status = %#010x \n", "QUILLARC", counted);
-        ReportLastIocStatus(2);
+        DebugLastIocStatus(2);
     }
     if (available == 0) {
         PalPrintf("%s: Insufficient number of drives available to create a RAID volume!\n", "QUILLARC");
@@ -277,7 +277,7 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
     }
     PalDebugPrintf(3, "%s(%d): Failure creating requested RAID volume; QVSLIB Status = %#010x \n", "QUILLARC",
                    static_cast<int>(c->index), status);
-    ReportLastIocStatus(0);
+    PrintLastIocStatus();
     PrintCreateErrors(params.errors, RepeatsForVolume);
     PalPrintf("%s: Volume creation failed.\n", "QUILLARC");
     return 0;

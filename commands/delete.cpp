@@ -1,7 +1,7 @@
 #include "commands/delete.h"
 
+#include "commands/command_helpers.h"
 #include "commands/confirm.h"
-#include "commands/last_status.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
 #include "lib/pages.h"
@@ -39,7 +39,7 @@ uint32_t ZeroFirstBlock(uint32_t volumeType) {
 
 void DebugFailure(const char* what, QvsLib2Status status) {
     PalDebugPrintf(3, "%s: failure getting RAID Volume %s; QVSLIB Status = %#010x \n", "QUILLARC", what, status);
-    ReportLastIocStatus(3);
+    DebugLastIocStatus(3);
 }
 
 // 258 marks an index whose volume page has gone; the walks skip it.
@@ -53,7 +53,7 @@ bool DeleteOne(const VolumeInfo& volume) {
     if (status == kQvsOk) return true;
     PalDebugPrintf(3, "%s: failure deleting RAID Volume; VolumeID = %d; QVSLIB Status = %#010x \n", "QUILLARC",
                    static_cast<int>(volume.target), status);
-    ReportLastIocStatus(0);
+    PrintLastIocStatus();
     return false;
 }
 

@@ -1,8 +1,8 @@
 #include "commands/hot_spare.h"
 
+#include "commands/command_helpers.h"
 #include "commands/confirm.h"
 #include "commands/create_errors.h"
-#include "commands/last_status.h"
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
@@ -38,7 +38,7 @@ int DeleteHotSpare(Controller* c, uint32_t argc, char** argv) {
     const QvsLib2Status status = QvsLib2DeleteHotSpare(&spare.physDiskKey);
     if (status != kQvsOk) {
         PalDebugPrintf(4, "%s: failure deleting HotSpare drive; QVSLIB Status = %#010x \n", "QUILLARC", status);
-        ReportLastIocStatus(0);
+        PrintLastIocStatus();
         PalPrintf("%s: Hot Spare disk delete failed.\n", "QUILLARC");
         return 0;
     }
@@ -65,7 +65,7 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv) {
     }
     PrintCreateErrors(errors, RepeatsForHotSpare);
     PalDebugPrintf(4, "%s: failure adding HotSpare drive; QVSLIB Status = %#010x \n", "QUILLARC", status);
-    ReportLastIocStatus(0);
+    PrintLastIocStatus();
     PalPrintf("%s: Hot Spare disk create failed.\n", "QUILLARC");
     return 0;
 }
