@@ -4,7 +4,7 @@
 //
 // Checks the topology and the state file first (one error line and exit
 // status 2 when either cannot be used), then runs PROGRAM with the preload
-// shim that sits next to this launcher.
+// shim, found beside this launcher or where it is installed.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,15 +108,20 @@ std::string DefaultStatePath(const std::string& topology, const std::string& dig
     return dir + "/" + name + "-" + digest + ".json";
 }
 
+// Beside the launcher in the build tree; where the installation puts it
+// otherwise (a path relative to the launcher's own directory, so an installed
+// tree still works when unpacked somewhere else).
 std::string ShimPath() {
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) Fail("cannot locate the launcher itself");
     std::string dir(self, static_cast<size_t>(n));
     dir.resize(dir.find_last_of('/'));
-    std::string shim = dir + "/libquillarc-emu.so";
-    if (access(shim.c_str(), R_OK) != 0) Fail("preload shim not found: " + shim);
-    return shim;
+    const std::string candidates[] = {dir + "/libquillarc-emu.so",
+                                      dir + "/" QUILLARC_EMU_SHIM_FROM_BINDIR "/libquillarc-emu.so"};
+    for (const std::string& shim : candidates)
+        if (access(shim.c_str(), R_OK) == 0) return shim;
+    Fail("preload shim not found: " + candidates[0] + " nor " + candidates[1]);
 }
 
 void Prepend(const char* name, const std::string& value, char separator) {

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Completes command lines against the emulated default machine, through the
+# launcher as a user would type them, and checks that no completion runs the
+# program more than once.
+set -uo pipefail
+completions=$1 emu=$2 real=$3
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# The program as completion sees it, counting its runs.
+cat >"$tmp/quillarc" <<WRAP
+#!/bin/sh
+echo run >>"$tmp/runs"
+exec "$real" "\$@"
+WRAP
+chmod +x "$tmp/quillarc"
+
+. "$completions/quillarc-emu"
+emu_line="$emu --state $tmp/state.json -- $tmp/quillarc"
+
+failures=0
+check() {  # line-after-the-program expected-replies
+  local line="$emu_line $1"
+  : >"$tmp/runs"
+  COMP_LINE=$line COMP_POINT=${#line} COMP_WORDBREAKS=$' \t\n"\'><=;|&(:'
+  _quillarc_emu
+  local got="${COMPREPLY[*]}" runs
+  runs=$(wc -l <"$tmp/runs")
+  if [ "$got" != "$2" ] || [ "$runs" -gt 1 ]; then
+    echo "FAIL: '$1': got '$got' with $runs runs, want '$2'"
+    failures=$((failures + 1))
+  fi
+}
+
+check "0 create raid1 max " "2:3 2:4 2:5 2:6 2:7 2:8 2:9 2:10 2:11 2:13"
+check "0 create raid1 max 2:3 2:1" "10 11 13"
+check "0 create raid0 max 2:3 2:4 2:1" "10 11 13"
+check "" "list help 0 1"
+check "1 create raid0 max " "1:0 1:1 1:2 1:3"
+check "0 hotspare " "delete 2:3 2:4 2:5 2:6 2:7 2:8 2:9 2:10 2:11 2:13"
+check "0 hotspare delete " "2:2"
+check "0 setoffline " "2:0 2:1"
+check "0 activate " "285"
+check "0 deletevolume " "285 286"
+check "0 bootencl 2:1" "1 10 11 12 13"
+check "0 LOC" "LOCATE"
+check "0 locate 2:4 on " "wait"
+check "0 create RAID" "RAID0 RAID1 RAID1E RAID10"
+check "help del" "delete deletevolume"
+check "0 status " ""
+exit $((failures > 0))

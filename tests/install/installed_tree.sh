@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the build tree under a scratch prefix and runs the installed
+# launcher and program there: the launcher must find its shim where the
+# installation put it, not beside itself.
+set -euo pipefail
+build=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cmake --install "$build" --prefix "$tmp/usr" >/dev/null
+
+[ -x "$tmp/usr/sbin/quillarc" ] || { echo "quillarc is not in sbin"; exit 1; }
+[ ! -e "$tmp/usr/bin/libquillarc-emu.so" ] || { echo "the shim was installed beside the launcher"; exit 1; }
+for f in share/man/man8/quillarc.8 share/man/man1/quillarc-emu.1 share/doc/quillarc/README.md \
+         share/bash-completion/completions/quillarc share/bash-completion/completions/quillarc-emu; do
+  [ -f "$tmp/usr/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+
+out=$("$tmp/usr/bin/quillarc-emu" --state "$tmp/state.json" -- "$tmp/usr/sbin/quillarc" 0 display)
+grep -q "^QUILLARC: Command DISPLAY Completed Successfully.$" <<<"$out" || { echo "$out"; exit 1; }
