@@ -120,7 +120,7 @@ std::string ShimPath() {
     const std::string candidates[] = {dir + "/libquillarc-emu.so",
                                       dir + "/" QUILLARC_EMU_SHIM_FROM_BINDIR "/libquillarc-emu.so"};
     for (const std::string& shim : candidates)
-        if (access(shim.c_str(), R_OK) == 0) return shim;
+        if (access(shim.c_str(), R_OK) == 0) return Absolute(shim);
     Fail("preload shim not found: " + candidates[0] + " nor " + candidates[1]);
 }
 
