@@ -14,58 +14,33 @@
 
 #include "emu/emu.h"
 #include "emu/wire.h"
+#include "tests/support/firmware_frames.h"
 
 namespace {
 
 using emu::Bytes;
 using emu::Get16;
-using emu::Put32;
-using emu::Put64;
 using Clock = std::chrono::steady_clock;
 
-constexpr unsigned long kCommand = 0xC0484C14UL;
 constexpr double kPassBudgetUs = 10000.0;
 
-// One command ioctl through the driver face.
+// One command ioctl through the driver face; `data` keeps what came back.
 struct Exchange {
-    Bytes record, reply = Bytes(64, 0), data = Bytes(512, 0), sense = Bytes(32, 0);
+    Bytes data;
     uint16_t Run(emu::Emulator& e, uint32_t ioc, const Bytes& frame, uint32_t dataIn) {
-        record.assign(72 + frame.size(), 0);
-        Put32(record, 0, ioc);
-        Put32(record, 8, 72);
-        Put64(record, 16, reinterpret_cast<uintptr_t>(reply.data()));
-        Put64(record, 24, reinterpret_cast<uintptr_t>(data.data()));
-        Put64(record, 40, reinterpret_cast<uintptr_t>(sense.data()));
-        Put32(record, 48, 64);
-        Put32(record, 52, dataIn);
-        Put32(record, 60, 32);
-        Put32(record, 64, static_cast<uint32_t>(frame.size() / 4));
-        std::copy(frame.begin(), frame.end(), record.begin() + 68);
-        if (e.Ioctl("/dev/qvs3ctl", kCommand, record.data()) != 0) return 0xFFFF;
-        return Get16(reply, 14) & 0x7FFF;
+        testframes::Command c(ioc, frame, dataIn);
+        if (e.Ioctl("/dev/qvs3ctl", testframes::kCommandIoctl, c.record.data()) != 0) return 0xFFFF;
+        data = c.dataIn;
+        return c.ReplyStatus();
     }
 };
 
 Bytes Config(uint8_t action, uint8_t type, uint8_t number, uint8_t ext, uint32_t address) {
-    Bytes f(28, 0);
-    f[0] = action;
-    f[3] = 0x04;
-    f[6] = ext;
-    f[22] = number;
-    f[23] = type;
-    Put32(f, 24, address);
-    return f;
+    return testframes::ConfigFrame(action, type, number, ext, address);
 }
 
 Bytes Scsi(uint8_t function, uint16_t handle, Bytes cdb, uint32_t length) {
-    Bytes f(96, 0);
-    emu::Put16(f, 0, handle);
-    f[3] = function;
-    f[18] = 32;
-    Put32(f, 28, length);
-    emu::Put16(f, 36, static_cast<uint16_t>(cdb.size()));
-    std::copy(cdb.begin(), cdb.end(), f.begin() + 64);
-    return f;
+    return testframes::ScsiFrame(function, handle, cdb, length);
 }
 
 // Header and read of a page, as the library does.

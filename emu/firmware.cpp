@@ -3,20 +3,21 @@
 #include "emu/engine/raid_engine.h"
 #include "emu/fault_rules.h"
 #include "emu/firmware_status.h"
+#include "emu/layouts/message_frames.h"
 
 namespace emu {
 
 Bytes NewReply(const Request& request, size_t length) {
     Bytes reply(length, 0);
-    Put8(reply, 2, static_cast<uint8_t>(length / 4));
-    Put8(reply, 3, FunctionOf(request));
+    Put8(reply, layout::message::kReplyLengthWords, static_cast<uint8_t>(length / 4));
+    Put8(reply, layout::message::kFunction, FunctionOf(request));
     return reply;
 }
 
 void SetStatus(Bytes& reply, uint16_t iocStatus, uint32_t logInfo) {
     if (logInfo) iocStatus |= ioc_status::kLogInfoValid;
-    Put16(reply, 14, iocStatus);
-    Put32(reply, 16, logInfo);
+    Put16(reply, layout::message::kIocStatus, iocStatus);
+    Put32(reply, layout::message::kLogInfo, logInfo);
 }
 
 Reply ProcessRequest(Adapter& adapter, const Request& request) {
@@ -26,7 +27,7 @@ Reply ProcessRequest(Adapter& adapter, const Request& request) {
         reply.noReply = true;
         return reply;
     }
-    if (request.frame.size() < 4) {
+    if (request.frame.size() < layout::message::kMinimumFrame) {
         reply.frame = NewReply(request, 20);
         SetStatus(reply.frame, ioc_status::kInvalidField);
         return reply;

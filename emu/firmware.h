@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "emu/model/model.h"
+#include "emu/layouts/message_frames.h"
 
 namespace emu {
 
@@ -31,7 +32,7 @@ Reply ProcessRequest(Adapter& adapter, const Request& request);
 // Helpers for the function handlers.
 Bytes NewReply(const Request& request, size_t length);
 void SetStatus(Bytes& reply, uint16_t iocStatus, uint32_t logInfo = 0);
-inline uint8_t FunctionOf(const Request& r) { return Get8(r.frame, 3); }
+inline uint8_t FunctionOf(const Request& r) { return Get8(r.frame, layout::message::kFunction); }
 
 using FunctionHandler = void (*)(Adapter&, const Request&, Reply&);
 

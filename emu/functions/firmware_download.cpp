@@ -3,13 +3,13 @@
 // download is checked and acknowledged like the real thing, not kept.
 #include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
-#include "lib/service_frames.h"
+#include "emu/layouts/service_frames.h"
 
 namespace emu {
 
 namespace {
 
-namespace dl = svc::download;
+namespace dl = layout::image_transfer;
 
 constexpr uint8_t kImageFirmware = 0x01;
 constexpr uint8_t kImageBootBios = 0x02;

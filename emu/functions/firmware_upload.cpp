@@ -4,12 +4,12 @@
 #include "emu/drive/option_rom.h"
 #include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
+#include "emu/layouts/service_frames.h"
 
 namespace emu {
 
 namespace {
 constexpr uint8_t kImageBootBios = 0x02;
-constexpr size_t kActualSizeAt = 20;
 
 bool PreviousGeneration(const Adapter& a) {
     uint16_t id = a.pci.deviceId;
@@ -19,31 +19,32 @@ bool PreviousGeneration(const Adapter& a) {
 
 void HandleFirmwareUpload(Adapter& a, const Request& req, Reply& r) {
     const Bytes& m = req.frame;
-    uint8_t imageType = Get8(m, 0);
-    Put8(r.frame, 0, imageType);
+    namespace L = layout::image_transfer;
+    uint8_t imageType = Get8(m, L::kImageType);
+    Put8(r.frame, L::kImageType, imageType);
     uint32_t offset, size;
     if (PreviousGeneration(a)) {
         // Older firmware takes offset and size in a transaction element.
-        if (m.size() < 36 || Get8(m, 22) != 12) {
+        if (m.size() < L::kPreviousSize || Get8(m, L::kPreviousDetailsLength) != L::kDetailsLength) {
             SetStatus(r.frame, ioc_status::kInvalidField);
             return;
         }
-        offset = Get32(m, 28);
-        size = Get32(m, 32);
+        offset = Get32(m, L::kPreviousOffset);
+        size = Get32(m, L::kPreviousLength);
     } else {
-        offset = Get32(m, 24);
-        size = Get32(m, 28);
+        offset = Get32(m, L::kCurrentOffset);
+        size = Get32(m, L::kCurrentLength);
     }
     if (imageType != kImageBootBios) {
         SetStatus(r.frame, ioc_status::kInvalidField);
         return;
     }
     if (!a.biosVersion) {
-        Put32(r.frame, kActualSizeAt, 0);  // no image in flash
+        Put32(r.frame, layout::image_transfer::kReplyActualSize, 0);  // no image in flash
         return;
     }
     Bytes image = BuildOptionRom(a.biosVersion, a.biosImageSize, a.pci.vendorId, a.pci.deviceId);
-    Put32(r.frame, kActualSizeAt, static_cast<uint32_t>(image.size()));
+    Put32(r.frame, layout::image_transfer::kReplyActualSize, static_cast<uint32_t>(image.size()));
     if (size == 0) return;
     if (offset >= image.size()) {
         SetStatus(r.frame, ioc_status::kInvalidField);

@@ -27,10 +27,11 @@ const RaidActionEntry kActions[] = {
 }  // namespace
 
 void HandleRaidAction(Adapter& a, const Request& req, Reply& r) {
-    uint8_t action = Get8(req.frame, 0);
-    Put8(r.frame, 0, action);
-    Put16(r.frame, 4, Get16(req.frame, 4));
-    Put8(r.frame, 6, Get8(req.frame, 6));
+    namespace L = layout::raid_action;
+    uint8_t action = Get8(req.frame, L::kAction);
+    Put8(r.frame, L::kAction, action);
+    Put16(r.frame, L::kVolumeHandle, Get16(req.frame, L::kVolumeHandle));
+    Put8(r.frame, L::kPhysDiskNumber, Get8(req.frame, L::kPhysDiskNumber));
     if (!a.irFirmware) {
         SetStatus(r.frame, ioc_status::kInvalidFunction);
         return;

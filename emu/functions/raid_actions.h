@@ -10,8 +10,6 @@ struct RaidActionEntry {
     void (*handler)(Adapter&, const Request&, Reply&);
 };
 
-inline constexpr size_t kRaidActionDataAt = 20;
-
 void RaidActionIndicator(Adapter&, const Request&, Reply&);
 void RaidActionCreateVolume(Adapter&, const Request&, Reply&);
 void RaidActionDeleteVolume(Adapter&, const Request&, Reply&);

@@ -60,7 +60,7 @@ Refusal CheckShape(const Adapter& a, const Request& req, Plan& p) {
         return Refusal::Malformed;
     p.type = Get8(s, creation::kType);
     p.flags = Get32(s, creation::kFlags);
-    p.pi = Get32(req.frame, 16) & creation::kPiVolume;
+    p.pi = Get32(req.frame, layout::raid_action::kActionData) & creation::kPiVolume;
     if (p.flags & ~creation::kKnownFlags) return Refusal::Malformed;
     const TypeRule* rule = RuleOf(p.type);
     RaidLimits limits = LimitsOf(a);
@@ -218,7 +218,7 @@ void Create(Adapter& a, const Request& req, const Plan& p, Reply& r) {
         LogEvent(a, EventLocale::PhysDisk, EventCode::DiskAddedToVolume,
                  {created.handle, m.physDiskNumber, FindPhysDiskByNumber(a, m.physDiskNumber)->handle, 0, 0, 0});
     BringUp(a, created, p);
-    Put16(r.frame, kRaidActionDataAt, created.handle);
+    Put16(r.frame, layout::raid_action::kReplyData, created.handle);
     r.changed = true;
 }
 

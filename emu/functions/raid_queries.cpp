@@ -56,26 +56,27 @@ bool PiMixingAllowed(const Adapter& a) {
 }  // namespace
 
 void RaidActionIndicator(Adapter& a, const Request& req, Reply& r) {
-    const Volume* v = FindVolume(a, Get16(req.frame, 4));
+    const Volume* v = FindVolume(a, Get16(req.frame, layout::raid_action::kVolumeHandle));
     if (!v) {
         SetStatus(r.frame, ioc_status::kInvalidField);
         return;
     }
-    Put64(r.frame, kRaidActionDataAt, v->operation.totalBlocks);
-    Put64(r.frame, kRaidActionDataAt + 8, raid::RemainingBlocks(a, v->operation));
+    Put64(r.frame, layout::raid_action::kReplyData, v->operation.totalBlocks);
+    Put64(r.frame, layout::raid_action::kReplyData + 8, raid::RemainingBlocks(a, v->operation));
 }
 
 // Result in the reply data: state (u8, 1 = not compatible), generic
 // attributes (u32 at +4) and protection attributes (u32 at +8) of the
 // candidate, or of the source when it is examined alone.
 void RaidActionCompatibilityCheck(Adapter& a, const Request& req, Reply& r) {
-    if (req.dataOut.size() < 16) {
+    namespace C = layout::compatibility_input;
+    if (req.dataOut.size() < C::kSize) {
         SetStatus(r.frame, ioc_status::kInvalidField);
         return;
     }
-    uint16_t source = Get16(req.dataOut, 0);
-    uint16_t candidate = Get16(req.dataOut, 2);
-    uint32_t flags = Get32(req.dataOut, 4);
+    uint16_t source = Get16(req.dataOut, C::kSourceHandle);
+    uint16_t candidate = Get16(req.dataOut, C::kCandidateHandle);
+    uint32_t flags = Get32(req.dataOut, C::kFlags);
     Attributes src, cand;
     if (!Resolve(a, source, flags & kSourceIsVolume, src)) {
         SetStatus(r.frame, ioc_status::kInvalidField);
@@ -94,9 +95,9 @@ void RaidActionCompatibilityCheck(Adapter& a, const Request& req, Reply& r) {
         state = (sameKind && sameSectors && samePi) ? 0 : 1;
         shown = cand;
     }
-    Put8(r.frame, kRaidActionDataAt, state);
-    Put32(r.frame, kRaidActionDataAt + 4, shown.generic);
-    Put32(r.frame, kRaidActionDataAt + 8, shown.protection);
+    Put8(r.frame, layout::raid_action::kReplyData, state);
+    Put32(r.frame, layout::raid_action::kReplyData + 4, shown.generic);
+    Put32(r.frame, layout::raid_action::kReplyData + 8, shown.protection);
 }
 
 }  // namespace emu

@@ -2,13 +2,13 @@
 // The firmware of second-series adapters leaves it out.
 #include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
-#include "lib/service_frames.h"
+#include "emu/layouts/service_frames.h"
 
 namespace emu {
 
 namespace {
 
-namespace io = svc::iounit;
+namespace io = layout::iounit;
 
 enum class Operand { None, Phy, DevHandle };
 

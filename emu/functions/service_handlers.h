@@ -1,5 +1,5 @@
 // Handlers of the adapter services the program itself does not use; the
-// frame layouts are the library's (lib/service_frames.h).
+// frame layouts are the firmware's own (emu/layouts/service_frames.h).
 #pragma once
 
 #include "emu/firmware.h"

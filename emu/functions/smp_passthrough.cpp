@@ -2,13 +2,13 @@
 // expander's REPORT GENERAL and DISCOVER responses.
 #include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
-#include "lib/service_frames.h"
+#include "emu/layouts/service_frames.h"
 
 namespace emu {
 
 namespace {
 
-namespace fr = svc::smp;
+namespace fr = layout::smp;
 
 constexpr uint16_t kSmpRequestFailed = 0x0090;
 

@@ -3,13 +3,13 @@
 // resets terminate nothing and queries find no task.
 #include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
-#include "lib/service_frames.h"
+#include "emu/layouts/service_frames.h"
 
 namespace emu {
 
 namespace {
 
-namespace tm = svc::task;
+namespace tm = layout::task;
 
 bool Offered(uint8_t type) {
     switch (type) {

@@ -5,13 +5,13 @@
 
 #include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
-#include "lib/service_frames.h"
+#include "emu/layouts/service_frames.h"
 
 namespace emu {
 
 namespace {
 
-namespace tb = svc::toolbox;
+namespace tb = layout::toolbox;
 
 constexpr uint32_t kCleanable = tb::kCleanEventLog | tb::kCleanPersistentMapping;
 

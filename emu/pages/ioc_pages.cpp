@@ -2,39 +2,38 @@
 #include <algorithm>
 
 #include "emu/firmware_status.h"
+#include "emu/layouts/page_layouts.h"
 #include "emu/pages/page_builders.h"
 
 namespace emu {
 
-namespace {
-constexpr size_t kLogEntryBase = 20;
-constexpr size_t kLogEntrySize = 48;
-}  // namespace
+namespace L = layout::log0;
 
 PageResult BuildIoUnitPage7(const Adapter& a, uint32_t address) {
     if (address != 0) return NoSuchPage();
-    Bytes p = StandardPage(0x00, 7, 4, 28);
-    Put8(p, 6, a.pci.linkWidth);
-    Put8(p, 7, a.pci.linkSpeed);
-    Put32(p, 8, a.processorState);
-    Put16(p, 16, a.temperature);
-    Put8(p, 18, 2);  // degrees Celsius
-    Put8(p, 19, a.iocSpeedMhz);
+    namespace P = layout::io_unit7;
+    Bytes p = StandardPage(0x00, 7, 4, P::kSize);
+    Put8(p, P::kPcieLinkWidth, a.pci.linkWidth);
+    Put8(p, P::kPcieLinkSpeed, a.pci.linkSpeed);
+    Put32(p, P::kProcessorState, a.processorState);
+    Put16(p, P::kTemperature, a.temperature);
+    Put8(p, P::kTemperatureUnits, P::kCelsius);
+    Put8(p, P::kIocSpeed, a.iocSpeedMhz);
     return {ioc_status::kSuccess, p};
 }
 
 PageResult BuildLogPage0(const Adapter& a, uint32_t address) {
     if (address != 0) return NoSuchPage();
-    Bytes p = ExtendedPage(0x14, 0, 2, kLogEntryBase + kLogEntrySize * a.log.size());
-    Put16(p, 16, static_cast<uint16_t>(a.log.size()));
+    Bytes p = ExtendedPage(0x14, 0, 2, L::kEntries + L::kEntrySize * a.log.size());
+    Put16(p, L::kEntryCount, static_cast<uint16_t>(a.log.size()));
     for (size_t i = 0; i < a.log.size(); ++i) {
         const LogEntry& e = a.log[i];
-        size_t at = kLogEntryBase + i * kLogEntrySize;
-        Put32(p, at + 0, e.timestamp);
-        Put16(p, at + 8, e.sequence);
-        Put16(p, at + 10, e.locale);
-        Put16(p, at + 12, e.code);
-        for (size_t k = 0; k < e.data.size() && k < 32; ++k) Put8(p, at + 16 + k, e.data[k]);
+        size_t at = L::kEntries + i * L::kEntrySize;
+        Put32(p, at + L::kEntryTimestamp, e.timestamp);
+        Put16(p, at + L::kEntrySequence, e.sequence);
+        Put16(p, at + L::kEntryLocale, e.locale);
+        Put16(p, at + L::kEntryCode, e.code);
+        for (size_t k = 0; k < e.data.size() && k < L::kEntryDataSize; ++k) Put8(p, at + L::kEntryData + k, e.data[k]);
     }
     return {ioc_status::kSuccess, p};
 }
@@ -43,8 +42,8 @@ PageResult BuildLogPage0(const Adapter& a, uint32_t address) {
 // themselves are the firmware's record and cannot be rewritten.
 uint16_t WriteLogPage0(Adapter& a, uint32_t address, const Bytes& data) {
     if (address != 0) return ioc_status::kConfigInvalidPage;
-    if (data.size() < kLogEntryBase) return ioc_status::kConfigInvalidData;
-    uint16_t count = Get16(data, 16);
+    if (data.size() < L::kEntries) return ioc_status::kConfigInvalidData;
+    uint16_t count = Get16(data, L::kEntryCount);
     if (count > a.log.size()) return ioc_status::kConfigInvalidData;
     // The numbers of the entries dropped stay taken: the next event is
     // numbered on from the newest one, also when that came with the topology.

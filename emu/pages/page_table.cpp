@@ -1,6 +1,7 @@
 #include "emu/pages/page_table.h"
 
 #include "emu/firmware_status.h"
+#include "emu/layouts/page_layouts.h"
 #include "emu/pages/page_builders.h"
 
 namespace emu {
@@ -8,6 +9,7 @@ namespace emu {
 namespace {
 
 constexpr uint8_t kX = kExtendedPageType;
+namespace H = layout::header;
 
 const PageHandler kPages[] = {
     {{0x00, 1, 0}, nullptr, nullptr, false},                     // IO unit 1: IR disable flag
@@ -51,27 +53,27 @@ bool KnownPageType(uint8_t type, uint8_t extType) {
 
 Bytes StandardPage(uint8_t type, uint8_t number, uint8_t version, size_t length) {
     Bytes p(length, 0);
-    Put8(p, 0, version);
-    Put8(p, 2, number);
-    Put8(p, 3, type);
+    Put8(p, H::kVersion, version);
+    Put8(p, H::kNumber, number);
+    Put8(p, H::kType, type);
     SealPage(p);
     return p;
 }
 
 Bytes ExtendedPage(uint8_t extType, uint8_t number, uint8_t version, size_t length) {
     Bytes p(length, 0);
-    Put8(p, 0, version);
-    Put8(p, 2, number);
-    Put8(p, 3, kExtendedPageType);
-    Put8(p, 6, extType);
+    Put8(p, H::kVersion, version);
+    Put8(p, H::kNumber, number);
+    Put8(p, H::kType, kExtendedPageType);
+    Put8(p, H::kExtType, extType);
     SealPage(p);
     return p;
 }
 
 void SealPage(Bytes& p) {
     p.resize((p.size() + 3) & ~size_t{3}, 0);
-    if ((Get8(p, 3) & 0x0F) == kExtendedPageType) Put16(p, 4, static_cast<uint16_t>(p.size() / 4));
-    else Put8(p, 1, static_cast<uint8_t>(p.size() / 4));
+    if ((Get8(p, H::kType) & 0x0F) == kExtendedPageType) Put16(p, H::kExtLengthWords, static_cast<uint16_t>(p.size() / 4));
+    else Put8(p, H::kLengthWords, static_cast<uint8_t>(p.size() / 4));
 }
 
 PageResult NoSuchPage() { return PageResult{ioc_status::kConfigInvalidPage, {}}; }

@@ -1,6 +1,7 @@
 // Integrated-RAID pages: volumes, physical disks and the configuration.
 #include "emu/firmware_status.h"
 #include "emu/model/topology_fill.h"
+#include "emu/layouts/page_layouts.h"
 #include "emu/pages/page_builders.h"
 
 namespace emu {
@@ -49,24 +50,26 @@ const Volume* VolumeOfDisk(const Adapter& a, uint8_t number) {
 PageResult BuildRaidVolumePage0(const Adapter& a, uint32_t address) {
     const Volume* v = VolumeFromAddress(a, address);
     if (!v) return NoSuchPage();
-    Bytes p = StandardPage(0x08, 0, 0x0A, 40 + 4 * v->members.size());
-    Put16(p, 4, v->handle);
-    Put8(p, 6, v->state);
-    Put8(p, 7, v->type);
-    Put32(p, 8, v->statusFlags);
-    Put16(p, 12, v->settings);
-    Put8(p, 14, v->hotSparePool);
-    Put64(p, 16, v->maxLba);
-    Put32(p, 24, v->stripeSize);
-    Put8(p, 32, v->supportedPhysDisks);
-    Put8(p, 33, v->resyncRate);
-    Put16(p, 34, v->scrubDuration);
-    Put8(p, 36, static_cast<uint8_t>(v->members.size()));
-    Put8(p, 39, v->inactiveStatus);
+    namespace L = layout::raid_volume0;
+    Bytes p = StandardPage(0x08, 0, 0x0A, L::kMembers + L::kMemberSize * v->members.size());
+    Put16(p, L::kDevHandle, v->handle);
+    Put8(p, L::kState, v->state);
+    Put8(p, L::kType, v->type);
+    Put32(p, L::kStatusFlags, v->statusFlags);
+    Put16(p, L::kSettings, v->settings);
+    Put8(p, L::kHotSparePool, v->hotSparePool);
+    Put64(p, L::kMaxLba, v->maxLba);
+    Put32(p, L::kStripeSize, v->stripeSize);
+    Put8(p, L::kSupportedPhysDisks, v->supportedPhysDisks);
+    Put8(p, L::kResyncRate, v->resyncRate);
+    Put16(p, L::kScrubDuration, v->scrubDuration);
+    Put8(p, L::kMemberCount, static_cast<uint8_t>(v->members.size()));
+    Put8(p, L::kInactiveStatus, v->inactiveStatus);
     for (size_t i = 0; i < v->members.size(); ++i) {
-        Put8(p, 40 + 4 * i, v->members[i].raidSet);
-        Put8(p, 41 + 4 * i, v->members[i].map);
-        Put8(p, 42 + 4 * i, v->members[i].physDiskNumber);
+        size_t m = L::kMembers + L::kMemberSize * i;
+        Put8(p, m + L::kMemberRaidSet, v->members[i].raidSet);
+        Put8(p, m + L::kMemberMap, v->members[i].map);
+        Put8(p, m + L::kMemberPhysDisk, v->members[i].physDiskNumber);
     }
     return {ioc_status::kSuccess, p};
 }
@@ -74,11 +77,12 @@ PageResult BuildRaidVolumePage0(const Adapter& a, uint32_t address) {
 PageResult BuildRaidVolumePage1(const Adapter& a, uint32_t address) {
     const Volume* v = VolumeFromAddress(a, address);
     if (!v) return NoSuchPage();
-    Bytes p = StandardPage(0x08, 1, 3, 64);
-    Put16(p, 4, v->handle);
-    for (size_t i = 0; i < 24 && i < v->guid.size(); ++i) Put8(p, 8 + i, v->guid[i]);
-    PutText(p, 32, 16, v->name, '\0');
-    Put64(p, 48, v->wwid);
+    namespace L = layout::raid_volume1;
+    Bytes p = StandardPage(0x08, 1, 3, L::kSize);
+    Put16(p, L::kDevHandle, v->handle);
+    for (size_t i = 0; i < L::kGuidSize && i < v->guid.size(); ++i) Put8(p, L::kGuid + i, v->guid[i]);
+    PutText(p, L::kName, L::kNameSize, v->name, '\0');
+    Put64(p, L::kWwid, v->wwid);
     return {ioc_status::kSuccess, p};
 }
 
@@ -87,29 +91,30 @@ PageResult BuildRaidPhysDiskPage0(const Adapter& a, uint32_t address) {
     if (!pd) return NoSuchPage();
     const Device* d = FindDevice(a, pd->handle);
     if (!d) return NoSuchPage();
-    Bytes p = StandardPage(0x0A, 0, 5, 120);
-    Put16(p, 4, pd->handle);
-    Put8(p, 7, pd->number);
-    Put8(p, 10, pd->hotSparePool);
+    namespace L = layout::phys_disk0;
+    Bytes p = StandardPage(0x0A, 0, 5, L::kSize);
+    Put16(p, L::kDevHandle, pd->handle);
+    Put8(p, L::kNumber, pd->number);
+    Put8(p, L::kHotSparePool, pd->hotSparePool);
     bool sata = d->protocol == Protocol::Sata;
-    PutText(p, 16, 8, sata ? "ATA" : d->vendor);
-    PutText(p, 24, 16, sata ? d->ataModel.substr(0, 16) : d->product);
-    PutText(p, 40, 4, d->revision);
-    PutText(p, 44, 32, d->serial);
-    Put8(p, 80, pd->state);
-    Put8(p, 81, pd->offlineReason);
-    Put8(p, 82, pd->incompatibleReason);
-    Put8(p, 83, pd->attributes ? pd->attributes : DiskAttributes(*d));
+    PutText(p, L::kVendor, 8, sata ? "ATA" : d->vendor);
+    PutText(p, L::kProduct, 16, sata ? d->ataModel.substr(0, 16) : d->product);
+    PutText(p, L::kRevision, 4, d->revision);
+    PutText(p, L::kSerial, 32, d->serial);
+    Put8(p, L::kState, pd->state);
+    Put8(p, L::kOfflineReason, pd->offlineReason);
+    Put8(p, L::kIncompatibleReason, pd->incompatibleReason);
+    Put8(p, L::kAttributes, pd->attributes ? pd->attributes : DiskAttributes(*d));
     uint32_t flags = pd->statusFlags;
-    if (d->writeCache) flags |= 0x10;
+    if (d->writeCache) flags |= L::kStatusWriteCache;
     const Volume* v = VolumeOfDisk(a, pd->number);
-    if (v && (v->statusFlags & 0x04)) flags |= 0x04;
-    Put32(p, 84, flags);
+    if (v && (v->statusFlags & layout::raid_volume0::kStatusInactive)) flags |= L::kStatusInactiveVolume;
+    Put32(p, L::kStatusFlags, flags);
     uint64_t coerced = pd->coercedMaxLba ? pd->coercedMaxLba : CoercedMaxLba(*d);
-    Put64(p, 88, d->blocks - 1);
-    Put64(p, 96, coerced);
-    Put64(p, 104, coerced);
-    Put16(p, 112, static_cast<uint16_t>(d->blockSize));
+    Put64(p, L::kDeviceMaxLba, d->blocks - 1);
+    Put64(p, L::kHostMaxLba, coerced);
+    Put64(p, L::kCoercedMaxLba, coerced);
+    Put16(p, L::kBlockSize, static_cast<uint16_t>(d->blockSize));
     return {ioc_status::kSuccess, p};
 }
 
@@ -117,18 +122,20 @@ PageResult BuildRaidPhysDiskPage1(const Adapter& a, uint32_t address) {
     const PhysDisk* pd = PhysDiskFromAddress(a, address);
     if (!pd) return NoSuchPage();
     const Device* d = FindDevice(a, pd->handle);
-    Bytes p = StandardPage(0x0A, 1, 1, 12 + 24);
-    Put8(p, 4, 1);
-    Put8(p, 5, pd->number);
-    Put16(p, 12, pd->handle);
-    Put64(p, 16, d ? d->sasAddress : 0);
-    Put64(p, 24, a.sasAddress);
+    namespace L = layout::phys_disk1;
+    Bytes p = StandardPage(0x0A, 1, 1, L::kPaths + L::kPathSize);
+    Put8(p, L::kPathCount, 1);
+    Put8(p, L::kNumber, pd->number);
+    Put16(p, L::kPaths + L::kPathDevHandle, pd->handle);
+    Put64(p, L::kPaths + L::kPathSasAddress, d ? d->sasAddress : 0);
+    Put64(p, L::kPaths + L::kPathOwnerSasAddress, a.sasAddress);
     return {ioc_status::kSuccess, p};
 }
 
 // Only the active configuration (not foreign volumes waiting to be
 // activated) is listed, volumes first, then their members, then hot spares.
 PageResult BuildRaidConfigPage0(const Adapter& a, uint32_t address) {
+    namespace L = layout::raid_config0;
     constexpr uint8_t kActiveConfigNumber = 1;
     uint32_t form = AddressForm(address);
     bool wanted = (form == 2) || (form == 0 && (address & 0xFF) == 0xFF) ||
@@ -144,36 +151,36 @@ PageResult BuildRaidConfigPage0(const Adapter& a, uint32_t address) {
     for (const auto& v : a.volumes) {
         if (v.foreign) continue;
         ++volumes;
-        elements.push_back({0x0000, v.handle, v.hotSparePool, 0, 0});
+        elements.push_back({L::kElementVolumeType, v.handle, v.hotSparePool, 0, 0});
     }
     for (const auto& v : a.volumes) {
         if (v.foreign) continue;
         for (const auto& m : v.members) {
             const PhysDisk* pd = FindPhysDiskByNumber(a, m.physDiskNumber);
             ++disks;
-            elements.push_back({0x0001, v.handle, 0, m.physDiskNumber, pd ? pd->handle : uint16_t{0}});
+            elements.push_back({L::kElementMemberType, v.handle, 0, m.physDiskNumber, pd ? pd->handle : uint16_t{0}});
         }
     }
     for (const auto& pd : a.physDisks) {
         if (pd.state != 4) continue;
         ++spares;
-        elements.push_back({0x0002, 0, pd.hotSparePool, pd.number, pd.handle});
+        elements.push_back({L::kElementHotSpareType, 0, pd.hotSparePool, pd.number, pd.handle});
     }
     if (form == 0 && elements.empty()) return NoSuchPage();
-    Bytes p = ExtendedPage(0x16, 0, 0, 48 + 8 * elements.size());
-    Put8(p, 8, spares);
-    Put8(p, 9, disks);
-    Put8(p, 10, volumes);
-    Put8(p, 11, kActiveConfigNumber);
-    Put64(p, 16, a.sasAddress);
-    Put8(p, 44, static_cast<uint8_t>(elements.size()));
+    Bytes p = ExtendedPage(0x16, 0, 0, L::kElements + L::kElementSize * elements.size());
+    Put8(p, L::kHotSpareCount, spares);
+    Put8(p, L::kPhysDiskCount, disks);
+    Put8(p, L::kVolumeCount, volumes);
+    Put8(p, L::kConfigNumber, kActiveConfigNumber);
+    Put64(p, L::kOwnerSasAddress, a.sasAddress);
+    Put8(p, L::kElementCount, static_cast<uint8_t>(elements.size()));
     for (size_t i = 0; i < elements.size(); ++i) {
-        size_t o = 48 + 8 * i;
-        Put16(p, o, elements[i].flags);
-        Put16(p, o + 2, elements[i].volume);
-        Put8(p, o + 4, elements[i].pool);
-        Put8(p, o + 5, elements[i].disk);
-        Put16(p, o + 6, elements[i].diskHandle);
+        size_t o = L::kElements + L::kElementSize * i;
+        Put16(p, o + L::kElementFlags, elements[i].flags);
+        Put16(p, o + L::kElementVolume, elements[i].volume);
+        Put8(p, o + L::kElementPool, elements[i].pool);
+        Put8(p, o + L::kElementPhysDisk, elements[i].disk);
+        Put16(p, o + L::kElementDiskHandle, elements[i].diskHandle);
     }
     return {ioc_status::kSuccess, p};
 }

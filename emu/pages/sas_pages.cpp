@@ -1,5 +1,6 @@
 // SAS domain pages: IO unit phys, expanders, devices, phys and enclosures.
 #include "emu/firmware_status.h"
+#include "emu/layouts/page_layouts.h"
 #include "emu/pages/page_builders.h"
 
 namespace emu {
@@ -14,6 +15,7 @@ constexpr uint32_t kSspTarget = 0x00000400;
 constexpr uint32_t kDirectAttach = 0x00000800;
 constexpr uint32_t kSepDevice = 0x00004000;
 constexpr uint8_t kRate12G = 0x0B;
+constexpr uint32_t kInitiatorPhy = 0x00000070;  // SSP, STP and SMP initiator
 
 // The device or expander on the other end of one of the IOC's own phys.
 struct Attached {
@@ -51,16 +53,17 @@ uint32_t DeviceInfoWord(const Device& d) {
 
 PageResult BuildSasIoUnitPage0(const Adapter& a, uint32_t address) {
     if (address != 0) return NoSuchPage();
-    Bytes p = ExtendedPage(0x10, 0, 5, 16 + 16 * size_t{a.phyCount});
-    Put8(p, 12, a.phyCount);
+    namespace L = layout::sas_io_unit0;
+    Bytes p = ExtendedPage(0x10, 0, 5, L::kPhys + L::kPhySize * size_t{a.phyCount});
+    Put8(p, L::kPhyCount, a.phyCount);
     for (uint8_t phy = 0; phy < a.phyCount; ++phy) {
         Attached at = AttachedToIocPhy(a, phy);
-        size_t o = 16 + 16 * size_t{phy};
-        Put8(p, o + 0, at.handle ? phy : 0xFF);  // port
-        Put8(p, o + 3, at.handle ? kRate12G : 0);
-        Put32(p, o + 4, 0x00000070);  // controller phy: SSP/STP/SMP initiator
-        Put16(p, o + 8, at.handle);
-        Put16(p, o + 10, 0);
+        size_t o = L::kPhys + L::kPhySize * size_t{phy};
+        Put8(p, o + L::kPhyPort, at.handle ? phy : 0xFF);
+        Put8(p, o + L::kPhyNegotiatedRate, at.handle ? kRate12G : 0);
+        Put32(p, o + L::kPhyControllerInfo, kInitiatorPhy);
+        Put16(p, o + L::kPhyAttachedHandle, at.handle);
+        Put16(p, o + L::kPhyControllerHandle, 0);
     }
     return {ioc_status::kSuccess, p};
 }
@@ -73,14 +76,15 @@ PageResult BuildSasExpanderPage0(const Adapter& a, uint32_t address) {
     else if (form == 2) e = FindExpander(a, static_cast<uint16_t>(handle));
     else return NoSuchPage();
     if (!e) return NoSuchPage();
-    Bytes p = ExtendedPage(0x11, 0, 6, 48);
-    Put8(p, 8, e->uplinkPhy);
-    Put16(p, 10, e->enclosureHandle);
-    Put64(p, 12, e->sasAddress);
-    Put16(p, 24, e->handle);
-    Put16(p, 26, e->parentHandle);
-    Put8(p, 32, e->phyCount);
-    Put8(p, 33, 1);  // SAS level
+    namespace L = layout::expander0;
+    Bytes p = ExtendedPage(0x11, 0, 6, L::kSize);
+    Put8(p, L::kPhysicalPort, e->uplinkPhy);
+    Put16(p, L::kEnclosureHandle, e->enclosureHandle);
+    Put64(p, L::kSasAddress, e->sasAddress);
+    Put16(p, L::kDevHandle, e->handle);
+    Put16(p, L::kParentHandle, e->parentHandle);
+    Put8(p, L::kPhyCount, e->phyCount);
+    Put8(p, L::kSasLevel, 1);
     return {ioc_status::kSuccess, p};
 }
 
@@ -89,24 +93,25 @@ PageResult BuildSasExpanderPage1(const Adapter& a, uint32_t address) {
     const Expander* e = FindExpander(a, static_cast<uint16_t>(address & 0xFFFF));
     uint8_t phy = static_cast<uint8_t>((address >> 16) & 0xFF);
     if (!e || phy >= e->phyCount) return NoSuchPage();
-    Bytes p = ExtendedPage(0x11, 1, 2, 40);
-    Put8(p, 8, e->uplinkPhy);
-    Put8(p, 12, e->phyCount);
-    Put8(p, 13, phy);
+    namespace L = layout::expander1;
+    Bytes p = ExtendedPage(0x11, 1, 2, L::kSize);
+    Put8(p, L::kPhysicalPort, e->uplinkPhy);
+    Put8(p, L::kPhyCount, e->phyCount);
+    Put8(p, L::kPhy, phy);
     const Device* attached = nullptr;
     for (const auto& d : a.devices)
         if (d.parentHandle == e->handle && d.phy == phy) attached = &d;
     if (attached) {
-        Put8(p, 17, kRate12G);
-        Put16(p, 18, attached->handle);
-        Put32(p, 24, DeviceInfoWord(*attached));
-        Put8(p, 32, kRate12G);
+        Put8(p, L::kNegotiatedRate, kRate12G);
+        Put16(p, L::kAttachedHandle, attached->handle);
+        Put32(p, L::kAttachedInfo, DeviceInfoWord(*attached));
+        Put8(p, L::kHardwareRate, kRate12G);
     } else if (phy < e->uplinkWidth && e->parentHandle == 0) {
-        Put8(p, 17, kRate12G);
-        Put32(p, 24, 0x00000070);  // the controller's initiator phys
-        Put8(p, 32, kRate12G);
+        Put8(p, L::kNegotiatedRate, kRate12G);
+        Put32(p, L::kAttachedInfo, kInitiatorPhy);  // the controller's own phys
+        Put8(p, L::kHardwareRate, kRate12G);
     }
-    Put16(p, 28, e->handle);
+    Put16(p, L::kExpanderHandle, e->handle);
     return {ioc_status::kSuccess, p};
 }
 
@@ -118,22 +123,23 @@ PageResult BuildSasDevicePage0(const Adapter& a, uint32_t address) {
     else if (form == 2) d = FindDevice(a, static_cast<uint16_t>(handle));
     else return NoSuchPage();
     if (!d) return NoSuchPage();
-    Bytes p = ExtendedPage(0x12, 0, 9, 56);
-    Put16(p, 8, d->slot);
-    Put16(p, 10, d->enclosureHandle);
-    Put64(p, 12, d->sasAddress);
-    Put16(p, 20, d->parentHandle);
-    Put8(p, 22, d->phy);
-    Put8(p, 23, d->accessStatus);
-    Put16(p, 24, d->handle);
-    Put32(p, 28, DeviceInfoWord(*d));
-    uint16_t flags = 0x0001;  // device present
-    if (d->partialCapable) flags |= 0x0800;
-    if (d->slumberCapable) flags |= 0x1000;
-    Put16(p, 32, flags);
-    Put8(p, 34, PortOf(a, *d));
-    Put8(p, 35, 1);
-    Put64(p, 36, d->deviceName);
+    namespace L = layout::sas_device0;
+    Bytes p = ExtendedPage(0x12, 0, 9, L::kSize);
+    Put16(p, L::kSlot, d->slot);
+    Put16(p, L::kEnclosureHandle, d->enclosureHandle);
+    Put64(p, L::kSasAddress, d->sasAddress);
+    Put16(p, L::kParentHandle, d->parentHandle);
+    Put8(p, L::kPhy, d->phy);
+    Put8(p, L::kAccessStatus, d->accessStatus);
+    Put16(p, L::kDevHandle, d->handle);
+    Put32(p, L::kDeviceInfo, DeviceInfoWord(*d));
+    uint16_t flags = L::kFlagPresent;
+    if (d->partialCapable) flags |= L::kFlagPartialCapable;
+    if (d->slumberCapable) flags |= L::kFlagSlumberCapable;
+    Put16(p, L::kFlags, flags);
+    Put8(p, L::kPhysicalPort, PortOf(a, *d));
+    Put8(p, L::kMaxPortConnections, 1);
+    Put64(p, L::kDeviceName, d->deviceName);
     return {ioc_status::kSuccess, p};
 }
 
@@ -145,15 +151,17 @@ PageResult BuildSasDevicePage1(const Adapter& a, uint32_t address) {
     else if (form == 2) d = FindDevice(a, static_cast<uint16_t>(handle));
     else return NoSuchPage();
     if (!d) return NoSuchPage();
-    Bytes p = ExtendedPage(0x12, 1, 2, 48);
-    Put64(p, 12, d->sasAddress);
-    Put16(p, 24, d->handle);
+    namespace L = layout::sas_device1;
+    Bytes p = ExtendedPage(0x12, 1, 2, L::kSize);
+    Put64(p, L::kSasAddress, d->sasAddress);
+    Put16(p, L::kDevHandle, d->handle);
     if (d->protocol == Protocol::Sata && !d->enclosureProcessor) {
-        // Initial device-to-host register FIS the drive sent at link up.
-        Put8(p, 28, 0x34);
-        Put8(p, 30, 0x50);
-        Put8(p, 32, 0x01);
-        Put8(p, 33, 0x01);
+        // Initial device-to-host register FIS the drive sent at link up:
+        // type, status (ready, seek complete), sector count and LBA low.
+        Put8(p, L::kInitialFis + 0, 0x34);
+        Put8(p, L::kInitialFis + 2, 0x50);
+        Put8(p, L::kInitialFis + 4, 0x01);
+        Put8(p, L::kInitialFis + 5, 0x01);
     }
     return {ioc_status::kSuccess, p};
 }
@@ -176,27 +184,28 @@ PageResult BuildSasPhyPage0(const Adapter& a, uint32_t address) {
     uint8_t phy = 0;
     if (!IocPhyFromAddress(a, address, phy)) return NoSuchPage();
     Attached at = AttachedToIocPhy(a, phy);
-    Bytes p = ExtendedPage(0x13, 0, 3, 36);
-    Put16(p, 12, at.handle);
-    Put8(p, 14, at.phy);
-    Put32(p, 16, at.deviceInfo);
-    Put8(p, 20, 0xB8);  // programmed 1.5..12 Gb/s
-    Put8(p, 21, 0xB8);
+    namespace L = layout::sas_phy0;
+    Bytes p = ExtendedPage(0x13, 0, 3, L::kSize);
+    Put16(p, L::kAttachedHandle, at.handle);
+    Put8(p, L::kAttachedPhy, at.phy);
+    Put32(p, L::kAttachedInfo, at.deviceInfo);
+    Put8(p, L::kProgrammedRate, 0xB8);  // 1.5..12 Gb/s
+    Put8(p, L::kHardwareRate, 0xB8);
     uint32_t info = 0;
     if (at.handle) {
         const Device* d = FindDevice(a, at.handle);
-        if (d && d->partialCapable) info |= 0x08000000;
-        if (d && d->slumberCapable) info |= 0x10000000;
+        if (d && d->partialCapable) info |= L::kPartialCapable;
+        if (d && d->slumberCapable) info |= L::kSlumberCapable;
     }
-    Put32(p, 24, info);
-    Put8(p, 28, at.handle ? kRate12G : 0);
+    Put32(p, L::kPhyInfo, info);
+    Put8(p, L::kNegotiatedRate, at.handle ? kRate12G : 0);
     return {ioc_status::kSuccess, p};
 }
 
 PageResult BuildSasPhyPage1(const Adapter& a, uint32_t address) {
     uint8_t phy = 0;
     if (!IocPhyFromAddress(a, address, phy)) return NoSuchPage();
-    return {ioc_status::kSuccess, ExtendedPage(0x13, 1, 1, 28)};  // error counters, all zero
+    return {ioc_status::kSuccess, ExtendedPage(0x13, 1, 1, layout::sas_phy1::kSize)};  // error counters, all zero
 }
 
 PageResult BuildSasEnclosurePage0(const Adapter& a, uint32_t address) {
@@ -207,13 +216,14 @@ PageResult BuildSasEnclosurePage0(const Adapter& a, uint32_t address) {
     else if (form == 1) e = FindEnclosure(a, static_cast<uint16_t>(handle));
     else return NoSuchPage();
     if (!e) return NoSuchPage();
-    Bytes p = ExtendedPage(0x15, 0, 4, 40);
-    Put64(p, 12, e->logicalId);
-    Put16(p, 20, e->sepHandle ? 0x0001 : 0x0000);  // managed through an enclosure processor
-    Put16(p, 22, e->handle);
-    Put16(p, 24, e->slotCount);
-    Put16(p, 26, e->firstSlot);
-    Put16(p, 30, e->sepHandle);
+    namespace L = layout::enclosure0;
+    Bytes p = ExtendedPage(0x15, 0, 4, L::kSize);
+    Put64(p, L::kLogicalId, e->logicalId);
+    Put16(p, L::kFlags, e->sepHandle ? L::kManagedBySep : 0);
+    Put16(p, L::kHandle, e->handle);
+    Put16(p, L::kSlotCount, e->slotCount);
+    Put16(p, L::kFirstSlot, e->firstSlot);
+    Put16(p, L::kSepHandle, e->sepHandle);
     return {ioc_status::kSuccess, p};
 }
 

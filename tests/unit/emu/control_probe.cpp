@@ -16,6 +16,7 @@
 #include <string>
 
 #include "emu/wire.h"
+#include "tests/support/firmware_frames.h"
 
 namespace {
 
@@ -24,35 +25,14 @@ using emu::Get16;
 using emu::Get32;
 using emu::Put16;
 using emu::Put32;
-using emu::Put64;
-
-constexpr unsigned long kCommand = 0xC0484C14UL;
 
 // Issues one command ioctl; returns the ioctl result and fills `reply`.
 int Issue(int fd, const Bytes& frame, Bytes& reply, Bytes* dataIn = nullptr) {
-    Bytes record(72 + frame.size(), 0);
-    reply.assign(64, 0);
-    Put32(record, 8, 72);
-    Put32(record, 12, 10);
-    Put64(record, 16, reinterpret_cast<uintptr_t>(reply.data()));
-    Put32(record, 48, static_cast<uint32_t>(reply.size()));
-    if (dataIn) {
-        Put64(record, 24, reinterpret_cast<uintptr_t>(dataIn->data()));
-        Put32(record, 52, static_cast<uint32_t>(dataIn->size()));
-    }
-    Put32(record, 64, static_cast<uint32_t>(frame.size() / 4));
-    std::memcpy(record.data() + 68, frame.data(), frame.size());
-    return ioctl(fd, kCommand, record.data());
-}
-
-Bytes ConfigFrame(uint8_t action, uint8_t type, uint8_t number, uint8_t length) {
-    Bytes f(28, 0);
-    f[0] = action;
-    f[3] = 0x04;
-    f[21] = length;
-    f[22] = number;
-    f[23] = type;
-    return f;
+    testframes::Command c(0, frame, dataIn ? static_cast<uint32_t>(dataIn->size()) : 0);
+    int r = ioctl(fd, testframes::kCommandIoctl, c.record.data());
+    reply = c.reply;
+    if (dataIn) *dataIn = c.dataIn;
+    return r;
 }
 
 int Open() {
@@ -110,7 +90,7 @@ int main(int argc, char** argv) {
         Bytes page(60, 0), reply;
         auto start = std::chrono::steady_clock::now();
         for (long i = 0; i < n; ++i) {
-            if (Issue(fd, ConfigFrame(1, 0x01, 6, 15), reply, &page) != 0 || Get16(reply, 14) != 0) {
+            if (Issue(fd, testframes::ConfigFrame(1, 0x01, 6, 0, 0, 0, 15), reply, &page) != 0 || Get16(reply, 14) != 0) {
                 std::printf("read failed\n");
                 return 1;
             }
