@@ -38,16 +38,16 @@ uint64_t Setting(const json& s, const char* name, uint64_t fallback, uint64_t ma
     return it == s.end() ? fallback : JsonUnsigned(*it, path + "." + name, max);
 }
 
-Bytes BlankPage(const StoredPageSpec& spec) {
-    Bytes p(spec.length, 0);
-    Put8(p, H::kVersion, spec.version);
-    Put8(p, H::kNumber, spec.id.number);
-    Put8(p, H::kType, static_cast<uint8_t>(spec.id.type | spec.attribute));
-    if (spec.id.type == kX) {
-        Put16(p, H::kExtLengthWords, static_cast<uint16_t>(spec.length / 4));
-        Put8(p, H::kExtType, spec.id.extType);
+Bytes BlankPage(const StoredPageSpec& stored) {
+    Bytes p(stored.length, 0);
+    Put8(p, H::kVersion, stored.version);
+    Put8(p, H::kNumber, stored.id.number);
+    Put8(p, H::kType, static_cast<uint8_t>(stored.id.type | stored.attribute));
+    if (stored.id.type == kX) {
+        Put16(p, H::kExtLengthWords, static_cast<uint16_t>(stored.length / 4));
+        Put8(p, H::kExtType, stored.id.extType);
     } else {
-        Put8(p, H::kLengthWords, static_cast<uint8_t>(spec.length / 4));
+        Put8(p, H::kLengthWords, static_cast<uint8_t>(stored.length / 4));
     }
     return p;
 }
@@ -96,9 +96,9 @@ const StoredPageSpec* FindStoredPageSpec(const PageId& id) {
     return nullptr;
 }
 
-bool MergeWritable(const StoredPageSpec& spec, Bytes& page, const Bytes& written) {
+bool MergeWritable(const StoredPageSpec& stored, Bytes& page, const Bytes& written) {
     bool any = false;
-    for (const auto& r : spec.writable) {
+    for (const auto& r : stored.writable) {
         for (size_t i = r.first; i < r.end && i < page.size() && i < written.size(); ++i) page[i] = written[i];
         any = any || r.end > r.first;
     }
