@@ -10,6 +10,7 @@
 #include "emu/faces/linux_driver.h"
 #include "emu/model/model_json.h"
 #include "emu/persist/state_store.h"
+#include "emu/request_log.h"
 
 namespace emu {
 
@@ -50,6 +51,8 @@ std::unique_ptr<Emulator> Emulator::FromEnvironment() {
     if (state && *state) emulator->UseStateFile(state);
     if (scale && *scale) emulator->SetTimeScale(std::strtod(scale, nullptr));
     emulator->fixedClockMs_ = ClockSetting(std::getenv("QUILLARC_EMU_CLOCK"));
+    const char* log = std::getenv("QUILLARC_EMU_REQUEST_LOG");
+    if (log && *log) StartRequestLog(log, LatencySetting(std::getenv("QUILLARC_EMU_LATENCY")));
     return emulator;
 }
 

@@ -23,7 +23,8 @@ public:
     static std::unique_ptr<Emulator> FromTopologyFile(const std::string& path);
     // As the shim does: QUILLARC_EMU_TOPOLOGY (file; unset or empty = the
     // default topology) and QUILLARC_EMU_STATE (state file; unset or empty =
-    // no persistence), QUILLARC_EMU_TIME_SCALE and QUILLARC_EMU_CLOCK.
+    // no persistence), QUILLARC_EMU_TIME_SCALE, QUILLARC_EMU_CLOCK, and
+    // QUILLARC_EMU_REQUEST_LOG with QUILLARC_EMU_LATENCY (emu/request_log.h).
     static std::unique_ptr<Emulator> FromEnvironment();
 
     ~Emulator();

@@ -4,6 +4,7 @@
 #include "emu/fault_rules.h"
 #include "emu/firmware_status.h"
 #include "emu/layouts/message_frames.h"
+#include "emu/request_log.h"
 
 namespace emu {
 
@@ -21,6 +22,7 @@ void SetStatus(Bytes& reply, uint16_t iocStatus, uint32_t logInfo) {
 }
 
 Reply ProcessRequest(Adapter& adapter, const Request& request) {
+    const LoggedRequest logged(adapter, request);
     Reply reply;
     // A faulted or reset IOC processes nothing; the host sees no reply.
     if (adapter.iocState == IocState::Fault || adapter.iocState == IocState::Reset) {
