@@ -147,9 +147,8 @@ int DisplayControllerInfo(Controller* c, PalFile* file) {
     return 1;
 }
 
-int DisplayVolumeInfo(Controller* c, PalFile* file) {
+int DisplayVolumeInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
     ReportSectionHeader(file, "IR Volume information");
-    const PalBlock<uint8_t> bios2 = ReadBiosPage2(c);
     uint32_t count = 0;
     if (QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count) != kQvsOk) return 0;
     int result = 1;
@@ -161,14 +160,13 @@ int DisplayVolumeInfo(Controller* c, PalFile* file) {
             result = 0;
             continue;
         }
-        ReportVolumeBlock(c, *volume, bios2.get(), file);
+        ReportVolumeBlock(c, *volume, bios2, file);
     }
     return result;
 }
 
-int DisplayEnclosureInfo(Controller* c, PalFile* file) {
+int DisplayEnclosureInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
     ReportSectionHeader(file, "Enclosure information");
-    const PalBlock<uint8_t> bios2 = ReadBiosPage2(c);
     int result = 1;
     uint32_t previous = page::kStartHandle;
     for (;;) {
@@ -187,7 +185,7 @@ int DisplayEnclosureInfo(Controller* c, PalFile* file) {
             if (!endOfWalk) result = 0;
             break;
         }
-        ReportEnclosure(encl0.get(), bios2.get(), file);
+        ReportEnclosure(encl0.get(), bios2, file);
         const uint16_t handle = wire::Get16(encl0.get(), page::encl0::kEnclosureHandle);
         if (handle == previous) break;  // a firmware that repeats itself must not loop us
         previous = handle;
@@ -219,9 +217,11 @@ int CmndDisplay(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
 
     PalPrintf("Read configuration has been initiated for controller %s\n", argv[1]);
     int result = DisplayControllerInfo(c, file);
-    if (result) result = DisplayVolumeInfo(c, file);
+    // The volumes and the enclosures both show what the BIOS boots from.
+    const PalBlock<uint8_t> bios2 = ReadBiosPage2(c);
+    if (result) result = DisplayVolumeInfo(c, bios2.get(), file);
     if (result) result = DisplayPhysicalDevices(c, file);
-    if (result) result = DisplayEnclosureInfo(c, file);
+    if (result) result = DisplayEnclosureInfo(c, bios2.get(), file);
     if (result) ReportText(file, kRule);
     PalFileClose(file);
     return result;

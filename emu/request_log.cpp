@@ -37,7 +37,7 @@ const FunctionKind kKinds[] = {
     {0x06, "port-enable", CostClass::Config},
     {0x09, "firmware-download", CostClass::Config},
     {0x12, "firmware-upload", CostClass::Config},
-    {0x15, "raid-action", CostClass::Raid},
+    {0x15, "raid-action", CostClass::Raid},  // RaidActionAsks makes some a configuration request
     {0x16, "raid-scsi", CostClass::Drive},
     {0x17, "toolbox", CostClass::Config},
     {0x18, "sep", CostClass::Drive},
@@ -137,9 +137,22 @@ std::string DescribeRequest(const Request& request) {
     return text;
 }
 
+namespace {
+
+// RAID actions that only ask (the progress indicator, the compatibility
+// check) are answered from the IOC's tables like a page; the others write
+// metadata to the drives.
+bool RaidActionAsks(const Request& request) {
+    const uint8_t action = Get8(request.frame, kRaidActionAt);
+    return action == 0x01 || action == 0x23;
+}
+
+}  // namespace
+
 uint32_t ModelledCostUs(const Request& request, const LatencyModel& latency) {
     const FunctionKind* kind = KindOf(request);
-    const CostClass cost = kind ? kind->cost : CostClass::Config;
+    CostClass cost = kind ? kind->cost : CostClass::Config;
+    if (cost == CostClass::Raid && RaidActionAsks(request)) cost = CostClass::Config;
     switch (cost) {
         case CostClass::Drive: return latency.driveUs;
         case CostClass::Raid: return latency.raidUs;

@@ -15,7 +15,7 @@ namespace emu {
 struct LatencyModel {
     uint32_t configUs = 0;  // configuration pages, facts, toolbox: the IOC answers itself
     uint32_t driveUs = 0;   // SCSI and SATA pass-through, SMP, SEP: a round trip to a device
-    uint32_t raidUs = 0;    // RAID actions
+    uint32_t raidUs = 0;    // RAID actions that change the configuration
 };
 
 // QUILLARC_EMU_LATENCY: "config=US,drive=US,raid=US" (any subset; empty =

@@ -27,7 +27,11 @@ int QuillarcMain(uint32_t argc, char** argv) {
         return 1;
     }
 
+    // The scan and the command share one set of answers (each page and each
+    // drive's identity read once); nothing of them outlives the command.
+    QvsLib2BeginCommand();
     const int result = ExecuteCommand(argc, argv);
+    QvsLib2EndCommand();
     if (result == 1) {
         PalPrintf("QUILLARC: Utility Completed Successfully.\n");
         ExitCleanup();

@@ -2,6 +2,7 @@
 
 #include "frontend/pal.h"
 #include "frontend/pal_block.h"
+#include "lib/command_answers.h"
 #include "lib/ioc_facts.h"
 #include "lib/qvslib2.h"
 #include "lib/request.h"
@@ -65,6 +66,7 @@ QvsLib2Status Upload(const AdapterObject& adapter, uint32_t offset, uint32_t len
     r.dataIn = length > 0 ? data : nullptr;
     r.timeoutSeconds = kTimeoutSeconds;
     r.frameLength = requestSize;
+    const ReadOnlyExchange reading;  // an upload copies the image out and changes nothing
     const QvsLib2Status status = QvsLib2IssueRequest(&r);
     if (status != kQvsOk || wire::Get16(replyFrame, reply::kIocStatus) != 0) return kQvsFailed;
     if (actualImageSize != nullptr) *actualImageSize = wire::Get32(replyFrame, kReplyActualImageSize);

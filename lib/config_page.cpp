@@ -2,6 +2,7 @@
 
 #include "frontend/pal.h"
 #include "frontend/pal_block.h"
+#include "lib/command_answers.h"
 #include "lib/pages.h"
 #include "lib/request.h"
 #include "lib/qvslib2.h"
@@ -12,6 +13,9 @@ namespace {
 constexpr uint8_t kFunctionConfig = 0x04;
 constexpr uint32_t kRequestSize = 28;
 constexpr uint32_t kReplySize = 24;
+
+// The page address form sits in the top four bits.
+constexpr uint32_t kFormMask = 0xF0000000;
 
 namespace frame {
 constexpr uint32_t kAction = 0;
@@ -91,16 +95,11 @@ QvsLib2Status ReadHeader(uint32_t adapterKey, uint32_t pageAddress, uint8_t page
     return kQvsOk;
 }
 
-}  // namespace
-
-QvsLib2Status QvsLib2ReadConfigPage(const uint32_t* adapterKey, uint32_t pageAddress, uint8_t pageType,
-                                    uint8_t pageNumber, uint8_t extPageType, uint32_t mode, void* buffer,
-                                    uint32_t* size) {
-    if (adapterKey == nullptr) return kQvsNoSuchAdapter;
-    if (pageType == page::kTypeExtended && extPageType == 0) return kQvsInvalidArgument;
+QvsLib2Status ReadFromFirmware(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
+                               uint8_t extPageType, uint32_t mode, void* buffer, uint32_t* size) {
     PageRequest page{};
     uint32_t pageSize = 0;
-    QvsLib2Status status = ReadHeader(*adapterKey, pageAddress, pageType, pageNumber, extPageType, page, pageSize);
+    QvsLib2Status status = ReadHeader(adapterKey, pageAddress, pageType, pageNumber, extPageType, page, pageSize);
     if (status != kQvsOk) return status;
 
     if (mode == kPageModeSizeOnly) {
@@ -116,13 +115,173 @@ QvsLib2Status QvsLib2ReadConfigPage(const uint32_t* adapterKey, uint32_t pageAdd
 
     void* temp = PalMalloc(pageSize);
     if (temp == nullptr) return kQvsNoMemory;
-    status = IssueConfig(*adapterKey, kReadActions[mode], page, temp, pageSize);
+    status = IssueConfig(adapterKey, kReadActions[mode], page, temp, pageSize);
     if (status == kQvsOk) {
         PalMemCpy(buffer, temp, pageSize < *size ? pageSize : *size);
         *size = pageSize;
     }
     PalFree(temp);
     return status;
+}
+
+AnswerKey PageKey(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
+                  uint8_t extPageType, uint32_t mode) {
+    AnswerKey key(kAnswerPage, adapterKey);
+    key.Add8(pageType);
+    key.Add8(pageNumber);
+    key.Add8(extPageType);
+    key.Add8(static_cast<uint8_t>(mode));
+    key.Add32(pageAddress);
+    return key;
+}
+
+// Walks hand out the same page as the by-handle (by-number) form does: the
+// page found next is kept under that form as well, so a record built for
+// a device the walk found does not ask for its page again.
+struct WalkAlias {
+    uint8_t pageType;
+    uint8_t extPageType;
+    uint32_t form;
+    uint32_t idOffset;
+    bool idIs16;
+};
+
+const WalkAlias kWalkAliases[] = {
+    {page::kTypeExtended, page::kExtSasDevice, page::kFormDeviceByHandle, page::sasdev0::kDevHandle, true},
+    {page::kTypeRaidPhysDisk, 0, page::kFormDiskByNumber, page::disk0::kDiskNumber, false},
+    {page::kTypeRaidVolume, 0, page::kFormVolumeByHandle, page::vol0::kDevHandle, true},
+};
+
+void KeepWalkAlias(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
+                   uint8_t extPageType, uint32_t mode, const uint8_t* page, uint32_t size) {
+    if (pageNumber != 0 || (pageAddress & kFormMask) != page::kFormGetNext) return;
+    for (const WalkAlias& alias : kWalkAliases) {
+        if (alias.pageType != pageType || alias.extPageType != extPageType) continue;
+        if (alias.idOffset + (alias.idIs16 ? 2 : 1) > size) return;
+        const uint32_t id = alias.idIs16 ? wire::Get16(page, alias.idOffset) : wire::Get8(page, alias.idOffset);
+        KeepAnswer(PageKey(adapterKey, alias.form | id, pageType, pageNumber, extPageType, mode), kQvsOk, page, size);
+        return;
+    }
+}
+
+bool IsFirmwareRefusal(QvsLib2Status status) {
+    return status == kQvsConfigNoSuchPage || status == kQvsConfigInvalidType || status == kQvsConfigInvalidAction;
+}
+
+// Reads the whole page once (whatever the caller asked for) and keeps it,
+// or the firmware's refusal, for the rest of the command.
+uint32_t PageSizeOf(const PageRequest& page, uint8_t pageType) {
+    return pageType == page::kTypeExtended ? 4u * page.extLength : 4u * page.header[page::kLength];
+}
+
+// The header a page type answered earlier in the command: version and length
+// are the page type's, whatever the address (the read's reply carries the
+// header of the page actually read, so a longer page is read again in full).
+AnswerKey HeaderKey(uint32_t adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType, uint32_t mode) {
+    AnswerKey key = PageKey(adapterKey, 0, pageType, pageNumber, extPageType, mode);
+    key.Add8(0xFF);  // not a page address of its own
+    return key;
+}
+
+QvsLib2Status ReadWholePage(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
+                            uint8_t extPageType, uint32_t mode, PalBlock<uint8_t>& buffer, uint32_t& pageSize) {
+    static const uint8_t kReadActions[] = {0, kActionReadCurrent, kActionReadDefault, kActionReadNvram};
+    const AnswerKey headerKey = HeaderKey(adapterKey, pageType, pageNumber, extPageType, mode);
+    const KeptAnswer* known = FindAnswer(headerKey);
+    PageRequest page{};
+    QvsLib2Status status = kQvsOk;
+    if (known != nullptr && known->dataLength == sizeof page) {
+        PalMemCpy(&page, known->Data(), sizeof page);
+        page.pageAddress = pageAddress;
+        pageSize = PageSizeOf(page, pageType);
+    } else {
+        status = ReadHeader(adapterKey, pageAddress, pageType, pageNumber, extPageType, page, pageSize);
+        if (status != kQvsOk) return status;
+        KeepAnswer(headerKey, kQvsOk, &page, sizeof page);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        buffer = PalBlock<uint8_t>(pageSize != 0 ? pageSize : 1);
+        if (!buffer) return kQvsNoMemory;
+        const uint32_t asked = pageSize;
+        status = IssueConfig(adapterKey, kReadActions[mode], page, buffer.get(), asked);
+        if (status != kQvsOk) return status;
+        // A reply without the page's header leaves the size as asked.
+        const uint32_t echoed = PageSizeOf(page, pageType);
+        const bool echoedHeader = (page.header[3] & 0x0F) == pageType && echoed != 0;
+        pageSize = echoedHeader ? echoed : asked;
+        if (pageSize <= asked) return kQvsOk;
+    }
+    return kQvsFailed;  // the page grew between two reads
+}
+
+// Reads the whole page once (whatever the caller asked for) and keeps it,
+// or the firmware's refusal, for the rest of the command.
+const KeptAnswer* FetchKeptPage(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
+                                uint8_t extPageType, uint32_t mode, QvsLib2Status* failure) {
+    const uint32_t readMode = mode == kPageModeSizeOnly ? kPageModeCurrent : mode;
+    const AnswerKey key = PageKey(adapterKey, pageAddress, pageType, pageNumber, extPageType, readMode);
+    const KeptAnswer* kept = FindAnswer(key);
+    if (kept != nullptr) return kept;
+
+    const ReadOnlyExchange reading;
+    PalBlock<uint8_t> buffer(nullptr);
+    uint32_t pageSize = 0;
+    const QvsLib2Status status =
+        ReadWholePage(adapterKey, pageAddress, pageType, pageNumber, extPageType, readMode, buffer, pageSize);
+    if (status == kQvsOk) {
+        KeepAnswer(key, kQvsOk, buffer.get(), pageSize);
+        KeepWalkAlias(adapterKey, pageAddress, pageType, pageNumber, extPageType, readMode, buffer.get(), pageSize);
+    } else if (IsFirmwareRefusal(status)) {
+        KeepAnswer(key, status, nullptr, 0);
+    }
+    kept = FindAnswer(key);
+    if (kept == nullptr) *failure = status;
+    return kept;
+}
+
+QvsLib2Status ReadKept(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
+                       uint8_t extPageType, uint32_t mode, void* buffer, uint32_t* size, bool* served) {
+    QvsLib2Status failure = kQvsOk;
+    const KeptAnswer* kept = FetchKeptPage(adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, &failure);
+    *served = kept != nullptr;
+    if (kept == nullptr) return failure;
+    RestoreLastStatus(*kept);
+    if (kept->status != kQvsOk) return kept->status;
+    const uint32_t pageSize = kept->dataLength;
+    if (mode == kPageModeSizeOnly) {
+        if (size != nullptr) *size = pageSize;
+        return kQvsOk;
+    }
+    if (buffer == nullptr || size == nullptr || *size == 0) {
+        if (size != nullptr) *size = pageSize;
+        return kQvsBufferTooSmall;
+    }
+    PalMemCpy(buffer, kept->Data(), pageSize < *size ? pageSize : *size);
+    *size = pageSize;
+    return kQvsOk;
+}
+
+}  // namespace
+
+QvsLib2Status QvsLib2ReadConfigPage(const uint32_t* adapterKey, uint32_t pageAddress, uint8_t pageType,
+                                    uint8_t pageNumber, uint8_t extPageType, uint32_t mode, void* buffer,
+                                    uint32_t* size) {
+    if (adapterKey == nullptr) return kQvsNoSuchAdapter;
+    if (pageType == page::kTypeExtended && extPageType == 0) return kQvsInvalidArgument;
+    if (mode > kPageModeNvram) {
+        // Refused after the header request, as ever, so asked without keeping.
+        const ReadOnlyExchange reading;
+        return ReadFromFirmware(*adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, size);
+    }
+    if (KeepingAnswers()) {
+        bool served = false;
+        const QvsLib2Status status =
+            ReadKept(*adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, size, &served);
+        if (served || status != kQvsNoMemory) return status;
+        // Nothing could be kept: read as without answers.
+    }
+    const ReadOnlyExchange reading;
+    return ReadFromFirmware(*adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, size);
 }
 
 QvsLib2Status QvsLib2WriteConfigPage(const uint32_t* adapterKey, uint32_t pageAddress, uint8_t pageType,

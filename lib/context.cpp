@@ -1,6 +1,7 @@
 #include "lib/context.h"
 
 #include "frontend/pal.h"
+#include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
 #include "lib/scan.h"
@@ -26,6 +27,8 @@ QvsLib2Status QvsLib2Init() {
     auto* context = static_cast<LibraryContext*>(PalMalloc(sizeof(LibraryContext)));
     if (context == nullptr) return kQvsNoMemory;
     if (g_library != nullptr) ReleaseContext(g_library);
+    // Keys start over: answers kept under the old ones must not match.
+    DropAnswers();
     context->keySerial = 1;
     g_library = context;
     return kQvsOk;

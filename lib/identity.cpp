@@ -120,7 +120,8 @@ bool VpdPageListed(const uint8_t* vpd00, uint8_t page) {
     return false;
 }
 
-QvsLib2Status FillSasLocation(const IdentityTarget& t, DeviceIdentity& identity, bool withPhysicalPort) {
+QvsLib2Status FillSasLocation(const IdentityTarget& t, DeviceIdentity& identity, bool withPhysicalPort,
+                              uint8_t* dev0Out) {
     if (!IsSasIrProduct(t.adapter->iocFacts)) return kQvsOk;
     uint8_t dev0[page::sasdev0::kSize] = {};
     const QvsLib2Status status = ReadPage(&t.adapter->id.key, page::kTypeExtended, 0, page::kExtSasDevice,
@@ -130,6 +131,7 @@ QvsLib2Status FillSasLocation(const IdentityTarget& t, DeviceIdentity& identity,
         identity.enclosureHandle = wire::Get16(dev0, page::sasdev0::kEnclosureHandle);
         identity.slot = wire::Get16(dev0, page::sasdev0::kSlot);
         if (withPhysicalPort) identity.physicalPort = wire::Get8(dev0, page::sasdev0::kPhysicalPort);
+        if (dev0Out != nullptr) PalMemCpy(dev0Out, dev0, sizeof dev0);
     } else if (status == kQvsConfigNoSuchPage) {
         // Not a SAS device: a RAID volume is known to the host by its WWID.
         uint8_t vol1[page::vol1::kSize] = {};
@@ -172,11 +174,13 @@ QvsLib2Status FillScsiIdentity(const IdentityTarget& t, DeviceIdentity& identity
     return ReadRotation(t, identity, buffer);
 }
 
-void FillPowerFields(const IdentityTarget& t, DeviceIdentity& identity) {
+void FillPowerFields(const IdentityTarget& t, DeviceIdentity& identity, const uint8_t* knownDev0) {
     const uint32_t* key = &t.adapter->id.key;
     uint8_t dev0[page::sasdev0::kSize] = {};
-    if (ReadPage(key, page::kTypeExtended, 0, page::kExtSasDevice, page::kFormDeviceByHandle | t.devHandle, dev0,
-                 sizeof dev0) != kQvsOk) {
+    if (knownDev0 != nullptr) {
+        PalMemCpy(dev0, knownDev0, sizeof dev0);
+    } else if (ReadPage(key, page::kTypeExtended, 0, page::kExtSasDevice, page::kFormDeviceByHandle | t.devHandle,
+                        dev0, sizeof dev0) != kQvsOk) {
         return;
     }
     uint8_t phy0[32] = {};

@@ -1,6 +1,7 @@
 #include "lib/ioc_facts.h"
 
 #include "frontend/pal.h"
+#include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
 #include "lib/request.h"
@@ -25,7 +26,10 @@ QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint3
     uint8_t replyFrame[kIocFactsSize] = {};
     wire::Put8(request, reply::kFunction, kFunctionIocFacts);
     QvsLib2Request r = MakeRequest(adapter->id.key, request, kRequestSize, replyFrame, kIocFactsSize);
-    result = QvsLib2IssueRequest(&r);
+    {
+        const ReadOnlyExchange asking;  // the facts change nothing
+        result = QvsLib2IssueRequest(&r);
+    }
     if (result == kQvsOk && wire::Get16(replyFrame, reply::kIocStatus) != 0) result = kQvsFailed;
     if (status != nullptr) *status = r.status;
     if (result != kQvsOk) {

@@ -102,16 +102,19 @@ QvsLib2Status FillPhysDiskInfo(PhysDiskObject& disk, PhysDiskInfo& record) {
     identity.target = record.raid.target;
     identity.devHandle = record.raid.devHandle;
     const IdentityTarget target{&adapter, true, record.raid.devHandle, 0};
+    uint8_t dev0[page::sasdev0::kSize] = {};
+    bool dev0Read = false;
     if (IsSasIrProduct(adapter.iocFacts)) {
         // A drive taken offline by the firmware may not answer at all.
         if (record.member.state == page::disk0::kStateOffline && record.member.offlineReason != kOfflineReasonRequested) {
             return kQvsOk;
         }
-        FillSasLocation(target, identity, false);
+        dev0Read = FillSasLocation(target, identity, false, dev0) == kQvsOk;
     }
     status = FillScsiIdentity(target, identity, nullptr, true);
     if (status != kQvsOk) return status;
-    FillPowerFields(target, identity);
+    // The location above read the device page; the power fields use it too.
+    FillPowerFields(target, identity, dev0Read ? dev0 : nullptr);
     return kQvsOk;
 }
 

@@ -1,6 +1,7 @@
 #include "lib/request.h"
 
 #include "frontend/pal.h"
+#include "lib/command_answers.h"
 #include "lib/context.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
@@ -35,6 +36,7 @@ QvsLib2Request MakeRequest(uint32_t adapterKey, void* frame, uint32_t frameLengt
 
 QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request) {
     if (request == nullptr) return kQvsInvalidArgument;
+    NoteOutgoingRequest();
     const QvsLib2Status status = Deliver(*request);
 
     PalMemSet(&request->status, 0, sizeof request->status);

@@ -1,4 +1,5 @@
 #include "frontend/pal.h"
+#include "lib/command_answers.h"
 #include "lib/request.h"
 #include "lib/scsi_passthrough.h"
 #include "lib/qvslib2.h"
@@ -116,6 +117,21 @@ uint8_t SenseKey(const uint8_t* sense) {
 
 QvsLib2Status ScsiRead(AdapterObject& adapter, bool physDisk, uint16_t devHandle, uint8_t lun, const uint8_t* cdb,
                        uint8_t cdbLength, void* data, uint32_t length, uint32_t timeoutSeconds) {
+    // The scan's reads are identity reads: a drive answers them alike within
+    // a command, so a second reader gets the first answer.
+    AnswerKey key(kAnswerScsiRead, adapter.id.key);
+    key.Add8(physDisk ? 1 : 0);
+    key.Add16(devHandle);
+    key.Add8(lun);
+    key.Add32(length);
+    for (uint8_t i = 0; i < cdbLength; ++i) key.Add8(cdb[i]);
+    const KeptAnswer* kept = FindAnswer(key);
+    if (kept != nullptr) {
+        RestoreLastStatus(*kept);
+        PalMemCpy(data, kept->Data(), kept->dataLength);
+        return kept->status;
+    }
+
     ScsiPassthrough rec{};
     rec.recordSize = sizeof rec;
     rec.cdbLength = cdbLength;
@@ -125,7 +141,10 @@ QvsLib2Status ScsiRead(AdapterObject& adapter, bool physDisk, uint16_t devHandle
     rec.data = data;
     rec.timeoutSeconds = timeoutSeconds;
     const uint8_t function = physDisk ? kFunctionRaidScsiPassthrough : kFunctionScsiIo;
-    return Send({&adapter, function, devHandle, lun}, rec);
+    const ReadOnlyExchange reading;
+    const QvsLib2Status status = Send({&adapter, function, devHandle, lun}, rec);
+    if (status == kQvsOk) KeepAnswer(key, status, data, length);
+    return status;
 }
 
 QvsLib2Status QvsLib2ScsiPassthrough(const uint32_t* objectKey, ScsiPassthrough* record) {

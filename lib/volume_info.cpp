@@ -1,6 +1,7 @@
 #include "lib/volume_info.h"
 
 #include "frontend/pal.h"
+#include "lib/command_answers.h"
 #include "lib/config_page.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
@@ -60,8 +61,13 @@ QvsLib2Status FillStatus(VolumeObject& volume, VolumeStatus& s) {
                                     page::kFormVolumeByHandle | volume.devHandle, vol0, sizeof vol0);
     if (status != kQvsOk) return status;
     uint8_t replyData[raidaction::kReplyDataSize] = {};
-    status = IssueRaidAction({volume.adapter, volume.devHandle, 0}, raidaction::kIndicator, 0, nullptr, nullptr,
-                             replyData);
+    {
+        // The indicator only reports progress; it is asked anew, but kept
+        // answers stay.
+        const ReadOnlyExchange asking;
+        status = IssueRaidAction({volume.adapter, volume.devHandle, 0}, raidaction::kIndicator, 0, nullptr, nullptr,
+                                 replyData);
+    }
     if (status != kQvsOk) return status;
     using namespace page::vol0;
     const uint32_t f = wire::Get32(vol0, kStatusFlags);

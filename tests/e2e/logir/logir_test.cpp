@@ -259,14 +259,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "WARNING : Unable to open the specified file " + kTooLong + " for logging\n" + kError}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-// The counting rule sees the two reads of an upload, and a clear's write.
+// The counting rule sees the upload's header and read, and a clear's write.
+// The size query reads the whole page, which the read then takes from the
+// command's answers.
 TEST(LogIr, UploadReadsAndClearWritesTheLogPage) {
     EmulatedMachine machine(kCountingTopology);
     ASSERT_EQ(machine.Run({"0", "logir", "upload"}).exitStatus, 0);
     const int upload = LogPageRequests(machine);
-    EXPECT_EQ(upload, 3);  // the size query's header, then header and read
+    EXPECT_EQ(upload, 2);  // header and read
     ASSERT_EQ(machine.Run({"0", "logir", "clear", "noprompt"}).exitStatus, 0);
-    EXPECT_EQ(LogPageRequests(machine) - upload, 5);  // the same, then header and write
+    EXPECT_EQ(LogPageRequests(machine) - upload, 4);  // the same, then header and write
 }
 
 // A controller that refuses the page: the upload's file stays empty.

@@ -251,20 +251,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "QUILLARC: Incorrect number of command line parameters for 'CREATE' command!\n" + kUsageFailed}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-// When CREATE cannot read IOC page 6 it holds the drives to the usual
-// firmware's limits, under which a mirror may have a single drive; the
-// library's own check, which reads the page again, still refuses it. The
-// fault lets opening the controller read the page (its header and its data)
-// and fails CREATE's own read.
-TEST(CreateLimits, UnreadablePageGivesTheUsualLimits) {
+// Opening the controller reads IOC page 6 (its header and its data), and
+// the command keeps that answer: CREATE takes its limits from it, so a read
+// that would fail later in the same command is never asked, and a mirror
+// of a single drive is refused by the firmware's limits at once.
+TEST(CreateLimits, PageReadAtOpeningServesTheWholeCommand) {
     const std::string topology = WithFaults(
         Topology(R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4194304},
                     {"handle": 21, "enclosure": 1, "slot": 1, "phy": 1, "blocks": 4194304})"),
         R"({"function": 4, "pageType": 1, "pageNumber": 6, "iocStatus": "0x0022", "skip": 2, "count": 2})");
     EmulatedMachine machine(topology);
     const ProgramResult r = machine.Run({"0", "create", "raid1", "max", "1:0", "noprompt"});
-    EXPECT_EQ(r.out, kBanner + Refused("QUILLARC: The number of drives specified does not meet the minimum required to "
-                                       "create a RAID volume of requested type\n"));
+    EXPECT_EQ(r.out, kBanner + "QUILLARC: Incorrect number of Devices specified!\n" + kUsageFailed);
     EXPECT_EQ(r.exitStatus, 1);
 }
 
