@@ -30,13 +30,17 @@ struct Step {
 };
 
 // In the order run on one machine: CREATE and HOTSPARE change it. The drives
-// used are past the bench topology's mirror and hot spare.
+// used are past the bench topology's mirror and hot spare. The budgets sit
+// just above what each command needs per drive: the SAS device page (its
+// header once per command), INQUIRY, VPD pages 0x80, 0x83, 0x00 and 0xB1,
+// READ CAPACITY, and for DISPLAY on a controller with PI the compatibility
+// check that gives each drive's PI lines.
 const Step kSteps[] = {
-    {"LIST", {"list"}, "", 7.0},
-    {"DISPLAY", {"0", "display"}, "", 7.0},
-    {"STATUS", {"0", "status"}, "", 7.0},
-    {"CREATE", {"0", "create", "raid1", "max", "2:3", "2:4", "noprompt"}, "", 7.0},
-    {"HOTSPARE", {"0", "hotspare", "2:5"}, "YES\nNO\n", 7.0},
+    {"LIST", {"list"}, "", 7.2},
+    {"DISPLAY", {"0", "display"}, "", 8.2},
+    {"STATUS", {"0", "status"}, "", 7.2},
+    {"CREATE", {"0", "create", "raid1", "max", "2:3", "2:4", "noprompt"}, "", 7.3},
+    {"HOTSPARE", {"0", "hotspare", "2:5"}, "YES\nNO\n", 7.3},
 };
 
 struct Tally {

@@ -89,13 +89,11 @@ LogState& State() {
 
 LatencyModel LatencySetting(const char* text) {
     LatencyModel model;
-    if (!text) return model;
+    if (!text || !*text) return model;
     const std::string all = text;
-    size_t at = 0;
-    while (at < all.size()) {
+    for (size_t at = 0;;) {
         size_t end = all.find(',', at);
-        if (end == std::string::npos) end = all.size();
-        const std::string item = all.substr(at, end - at);
+        const std::string item = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
         const size_t eq = item.find('=');
         const std::string name = item.substr(0, eq);
         uint32_t* slot = name == "config" ? &model.configUs
@@ -109,6 +107,7 @@ LatencyModel LatencySetting(const char* text) {
             throw TopologyError("QUILLARC_EMU_LATENCY: \"" + item +
                                 "\" is not config=, drive= or raid= with microseconds");
         *slot = static_cast<uint32_t>(us);
+        if (end == std::string::npos) break;
         at = end + 1;
     }
     return model;

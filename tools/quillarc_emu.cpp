@@ -20,6 +20,7 @@
 #include "emu/emu.h"
 #include "emu/model/model_json.h"
 #include "emu/persist/state_store.h"
+#include "emu/request_log.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
         if (o.reset) emu::StateStore(statePath, emulator->digest()).Reset();
         emu::StateStore::Validate(statePath, emulator->digest());
         emu::Emulator::ClockSetting(std::getenv("QUILLARC_EMU_CLOCK"));  // a typo must not pass as the wall clock
+        emu::LatencySetting(std::getenv("QUILLARC_EMU_LATENCY"));
     } catch (const std::exception& e) {
         Fail(e.what());
     }
