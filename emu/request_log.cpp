@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "emu/layouts/message_frames.h"
 #include "emu/model/model_json.h"
 
 namespace emu {
@@ -16,7 +17,6 @@ constexpr size_t kConfigActionAt = 0;
 constexpr size_t kConfigExtTypeAt = 6;
 constexpr size_t kConfigNumberAt = 22;
 constexpr size_t kConfigTypeAt = 23;
-constexpr size_t kRaidActionAt = 0;
 constexpr size_t kScsiCdbAt = 64;
 
 enum class CostClass { Config, Drive, Raid };
@@ -130,7 +130,7 @@ std::string DescribeRequest(const Request& request) {
         }
         case 0x00:
         case 0x16: text += " " + DescribeCdb(request.frame); break;
-        case 0x15: text += " " + Hex(Get8(request.frame, kRaidActionAt)); break;
+        case 0x15: text += " " + Hex(Get8(request.frame, layout::raid_action::kAction)); break;
         default: break;
     }
     return text;
@@ -142,7 +142,7 @@ namespace {
 // check) are answered from the IOC's tables like a page; the others write
 // metadata to the drives.
 bool RaidActionAsks(const Request& request) {
-    const uint8_t action = Get8(request.frame, kRaidActionAt);
+    const uint8_t action = Get8(request.frame, layout::raid_action::kAction);
     return action == 0x01 || action == 0x23;
 }
 
