@@ -2,6 +2,7 @@
 #include "commands/volume_commands.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 #include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
@@ -43,6 +44,11 @@ int Activate(Controller* c, const VolumeInfo& volume, uint32_t volumeId) {
     if (volume.inactiveStatus == 0) {
         PalPrintf("%s: RAID Volume not in INACTIVE state.\n", "QUILLARC");
         return 0;
+    }
+    if (IsDryRun()) {
+        char what[96];
+        PalSprintf(what, sizeof what, "volume %u would be activated", static_cast<unsigned>(volumeId));
+        return ReportDryRun(what);
     }
     if (!SendActivate(c, volume.devHandle)) {
         PrintLastIocStatus();

@@ -1,8 +1,10 @@
 #include "commands/boot_device.h"
 
+#include "commands/command_helpers.h"
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
@@ -139,6 +141,21 @@ QvsLib2Status WriteBiosPage(Controller* c, uint8_t* bios2, uint32_t size) {
     return QvsLib2WriteConfigPage(&c->adapter.adapterKey, 0, page::kTypeBios, 2, 0, kPageModeNvram, bios2, &size);
 }
 
+void ReportDryRunBoot(const BootCommand& command, const BootTarget& target, bool clearsOther) {
+    char device[64];
+    if (target.form == kFormEnclosureSlot) {
+        PalSprintf(device, sizeof device, "enclosure 0x%08X%08X slot %u", static_cast<unsigned>(target.id >> 32),
+                   static_cast<unsigned>(target.id), static_cast<unsigned>(target.slot));
+    } else {
+        PalSprintf(device, sizeof device, "the volume with WWID 0x%08X%08X", static_cast<unsigned>(target.id >> 32),
+                   static_cast<unsigned>(target.id));
+    }
+    char what[192];
+    PalSprintf(what, sizeof what, "%s would name %s in BIOS page 2%s", command.word, device,
+               clearsOther ? ", and clear the other boot slot that names it" : "");
+    ReportDryRun(what);
+}
+
 // Reads the current page, frees the other slot when it names the same
 // device (checked against what NVRAM then holds), and writes the chosen slot
 // to NVRAM.
@@ -149,6 +166,10 @@ bool SetBootDevice(Controller* c, const BootCommand& command, const BootTarget& 
     if (status != kQvsOk) {
         DebugPageFailure(command.readLead, "reading", "BIOS Page 2", status);
         return false;
+    }
+    if (IsDryRun()) {
+        ReportDryRunBoot(command, target, SlotNames(bios2, command.other, target));
+        return true;
     }
     if (SlotNames(bios2, command.other, target)) {
         PutSlot(bios2, command.other, kNoDevice);

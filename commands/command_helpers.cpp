@@ -66,3 +66,8 @@ QvsLib2Status IssueOwnFrame(Controller* c, uint8_t* frame, uint32_t frameSize, u
     *status = descriptor.status;
     return result;
 }
+
+int ReportDryRun(const char* what) {
+    PalPrintf("%s: Dry run: %s; nothing was changed.\n", "QUILLARC", what);
+    return 1;
+}

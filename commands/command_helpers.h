@@ -27,3 +27,7 @@ VolumeLookup FindVolumeById(Controller* controller, uint32_t id, VolumeInfo* out
 QvsLib2Status IssueOwnFrame(Controller* controller, uint8_t* frame, uint32_t frameSize, uint8_t* reply,
                             uint32_t replySize, uint32_t timeoutSeconds, uint32_t dataElementOffset,
                             QvsLib2LastStatus* status);
+
+// A dry run's one line about what the command would have done, in place of
+// doing it; returns 1, the command's success.
+int ReportDryRun(const char* what);

@@ -1,6 +1,7 @@
 #include "commands/confirm.h"
 
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 
 namespace {
 
@@ -15,13 +16,16 @@ constexpr const char* kLastChanceQuestion =
 
 }  // namespace
 
+// A dry run asks nothing: it changes nothing either.
 bool AnswerIs(const char* question, const char* expected) {
+    if (IsDryRun()) return true;
     PalPrintf("%s", question);
     char answer[kAnswerSize];
     return PalStrIEqual(PalReadLine(answer, kAnswerSize), expected) != 0;
 }
 
 bool ConfirmDataLoss() {
+    if (IsDryRun()) return true;
     if (!AnswerIs(kProceedQuestion, "YES")) {
         PalPrintf("%s: you must answer \"YES\" or \"yes\" to proceed; operation aborted!\n", "QUILLARC");
         return false;

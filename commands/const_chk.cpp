@@ -2,6 +2,7 @@
 #include "commands/volume_commands.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 #include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
 
@@ -28,6 +29,12 @@ bool UserAgrees() {
 
 int StartCheck(const VolumeInfo& volume) {
     PalDebugPrintf(1, "%s: RAID Volume Found.\n", "QUILLARC");
+    if (IsDryRun()) {
+        char what[96];
+        PalSprintf(what, sizeof what, "a consistency check would start on volume %u",
+                   static_cast<unsigned>(volume.devHandle));
+        return ReportDryRun(what);
+    }
     const QvsLib2Status status =
         QvsLib2StartRaidFunction(&volume.volumeKey, kFunctionConsistencyCheck, kOptionStart, nullptr, nullptr);
     if (status != kQvsOk) {
@@ -46,7 +53,7 @@ int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PalPrintf("%s\n", kUsage);
         return 0;
     }
-    if (!noprompt && !UserAgrees()) return 0;
+    if (!noprompt && !IsDryRun() && !UserAgrees()) return 0;
     uint32_t volumeId = 0;
     if (!PalStrToNum(argv[3], &volumeId)) {
         PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[3]);

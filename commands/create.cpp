@@ -6,6 +6,7 @@
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
 
@@ -215,6 +216,14 @@ void FillParams(const CreateRequest& r, uint32_t count, VolumeCreateParams& para
     params.errors.listBytes = sizeof(CreateErrorList);
 }
 
+void ReportDryRunVolume(const CreateRequest& r, char** argv, uint32_t count, const VolumeCreateParams& params) {
+    const uint64_t mb = params.sizeBytes / (1024 * 1024);
+    PalPrintf("%s: Dry run: a %s volume of %u MB%s would be created from", "QUILLARC", r.type->word,
+              static_cast<unsigned>(mb), r.sizeMb == 0 ? " (the most the drives allow)" : "");
+    for (uint32_t i = 0; i < count; ++i) PalPrintf(" %s", argv[kFirstDriveArg + i]);
+    PalPrintf("; nothing was changed.\n");
+}
+
 }  // namespace
 
 int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
@@ -222,7 +231,7 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PalPrintf("%s: Incorrect number of command line parameters for 'CREATE' command!\n", "QUILLARC");
         return ShowUsage();
     }
-    if (!noprompt) {
+    if (!noprompt && !IsDryRun()) {
         PalPrintf("You are about to create an IR volume. \n\n");
         if (!ConfirmDataLoss()) return 0;
     }
@@ -267,10 +276,16 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return 0;
     }
 
-    PalPrintf("Please wait, may take up to a minute...\n");
+    if (!IsDryRun()) PalPrintf("Please wait, may take up to a minute...\n");
     uint32_t volumeKey = 0;
-    params.commit = 1;
+    // A dry run asks the library for its checks alone; they report every
+    // finding, where a real run stops at the first.
+    params.commit = IsDryRun() ? 0 : 1;
     const QvsLib2Status status = QvsLib2CreateVolume(&c->adapter.adapterKey, &volumeKey, &params);
+    if (status == kQvsOk && IsDryRun()) {
+        ReportDryRunVolume(r, argv, count, params);
+        return 1;
+    }
     if (status == kQvsOk) {
         PalPrintf("%s: Volume created successfully.\n", "QUILLARC");
         return 1;

@@ -4,6 +4,7 @@
 #include "commands/confirm.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
 
@@ -92,6 +93,29 @@ int DeletionOutcome(bool deleted) {
     return deleted ? 1 : 0;
 }
 
+// What DELETE would remove: every volume by its ID, and the hot spares.
+int ReportDryRunDeleteAll(Controller* c) {
+    uint32_t count = 0, spares = 0;
+    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    if (status != kQvsOk) {
+        DebugFailure("count", status);
+        return DeletionOutcome(false);
+    }
+    if (QvsLib2GetHotSpareCount(&c->adapter.adapterKey, &spares) != kQvsOk) spares = 0;
+    char what[512];
+    int used = PalSprintf(what, sizeof what, "%s", count == 0 ? "no volume" : "volume");
+    VolumeInfo volume{};
+    for (uint32_t index = 0, listed = 0; index < count; ++index) {
+        if (FetchVolume(c, index, volume) != kQvsOk) continue;
+        used += PalSprintf(what + used, sizeof what - static_cast<size_t>(used), "%s %u", listed++ ? "," : "",
+                           static_cast<unsigned>(volume.devHandle));
+        if (static_cast<size_t>(used) >= sizeof what - 16) break;
+    }
+    PalSprintf(what + used, sizeof what - static_cast<size_t>(used), " and %u hot spare(s) would be deleted",
+               static_cast<unsigned>(spares));
+    return ReportDryRun(what);
+}
+
 }  // namespace
 
 int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
@@ -105,10 +129,13 @@ int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
             PalPrintf("%s: Invalid string passed as parameter.\n", "QUILLARC");
             return 0;
         }
-        PalPrintf("You are about to set defaults on a controller. This command will\n"
-                  "also delete any existing IR volumes and any HotSpare drives.\n\n");
-        if (!ConfirmDataLoss()) return 0;
+        if (!IsDryRun()) {
+            PalPrintf("You are about to set defaults on a controller. This command will\n"
+                      "also delete any existing IR volumes and any HotSpare drives.\n\n");
+            if (!ConfirmDataLoss()) return 0;
+        }
     }
+    if (IsDryRun()) return ReportDryRunDeleteAll(c);
     const bool deleted = DeleteAllVolumes(c);
     if (!deleted) PalPrintf("%s: Couldn't remove existing IR volume!\n", "QUILLARC");
     return DeletionOutcome(deleted);
@@ -119,7 +146,7 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PalPrintf("%s\n", kDeleteVolumeUsage);
         return 0;
     }
-    if (!noprompt) {
+    if (!noprompt && !IsDryRun()) {
         PalPrintf("You are about to delete an existing RAID Volume on a controller. This command\n"
                   "will delete the specified RAID volume and associated HotSpare drive(s).\n\n");
         if (!ConfirmDataLoss()) return 0;
@@ -136,7 +163,7 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
         return DeletionOutcome(false);
     }
-    PalPrintf("Please wait, may take up to a minute...\n");
+    if (!IsDryRun()) PalPrintf("Please wait, may take up to a minute...\n");
     VolumeInfo volume{};
     bool found = false;
     for (uint32_t index = 0; index < count && !found; ++index) {
@@ -152,6 +179,12 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PalPrintf("%s: There is no RAID volume on the controller with Volume ID = %d !\n", "QUILLARC",
                   static_cast<int>(volumeId));
         return DeletionOutcome(false);
+    }
+    if (IsDryRun()) {
+        char what[96];
+        PalSprintf(what, sizeof what, "volume %u and its hot spares would be deleted",
+                   static_cast<unsigned>(volume.devHandle));
+        return ReportDryRun(what);
     }
     if (!DeleteOne(volume)) {
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");

@@ -6,6 +6,7 @@
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 #include "lib/qvslib2.h"
 
 namespace {
@@ -35,6 +36,11 @@ int DeleteHotSpare(Controller* c, uint32_t argc, char** argv) {
         return 0;
     }
     if (!ConfirmDataLoss()) return 0;
+    if (IsDryRun()) {
+        char what[96];
+        PalSprintf(what, sizeof what, "hot spare %s would be deleted", drive);
+        return ReportDryRun(what);
+    }
     const QvsLib2Status status = QvsLib2DeleteHotSpare(&spare.physDiskKey);
     if (status != kQvsOk) {
         PalDebugPrintf(4, "%s: failure deleting HotSpare drive; QVSLIB Status = %#010x \n", "QUILLARC", status);
@@ -57,8 +63,14 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv) {
     if (!ConfirmDataLoss()) return 0;
     CreateErrorList errors{};
     errors.listBytes = sizeof errors;
-    PalPrintf("Please wait, may take up to a minute...\n");
-    const QvsLib2Status status = QvsLib2CreateHotSpare(&device.deviceKey, &errors, 1);
+    if (!IsDryRun()) PalPrintf("Please wait, may take up to a minute...\n");
+    // A dry run runs the library's checks alone, which report every finding.
+    const QvsLib2Status status = QvsLib2CreateHotSpare(&device.deviceKey, &errors, IsDryRun() ? 0 : 1);
+    if (status == kQvsOk && IsDryRun()) {
+        char what[96];
+        PalSprintf(what, sizeof what, "%s would become a global hot spare", drive);
+        return ReportDryRun(what);
+    }
     if (status == kQvsOk) {
         PalPrintf("%s: Hot Spare disk created successfully.\n", "QUILLARC");
         return 1;

@@ -4,6 +4,7 @@
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 #include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
@@ -92,6 +93,13 @@ int SetSlotIdentify(Controller* c, uint32_t enclosure, uint32_t bay, int on) {
     // request explicitly: an enclosure processor that reports its controls
     // in the status would otherwise keep the indicator lit.
     const uint32_t written = on ? (status | sep::kIdentifyRequest) : (status & ~sep::kIdentifyRequest);
+    if (IsDryRun()) {
+        char what[128];
+        PalSprintf(what, sizeof what, "the locate indicator of bay %u:%u would be turned %s (slot status 0x%X to 0x%X)",
+                   static_cast<unsigned>(enclosure), static_cast<unsigned>(bay), on ? "on" : "off",
+                   static_cast<unsigned>(status), static_cast<unsigned>(written));
+        return ReportDryRun(what);
+    }
     const Outcome write = Exchange(c, sep::kActionWriteStatus, enclosure, bay, written, nullptr);
     if (write == Outcome::ExchangeFailed) {
         PalPrintf("%s: QVI passthru failed for SEP write request. Cannot perform LOCATE.\n", "QUILLARC");
@@ -139,7 +147,8 @@ int CmndLocate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     }
     const int result = SetSlotIdentify(c, encl, bay, on ? 1 : 0);
     if (result != 1) return result;
-    if (argc == 5) return 1;
+    // A dry run lit nothing, so there is nothing to wait for or turn off.
+    if (argc == 5 || IsDryRun()) return 1;
     if (wait == 0) {
         PalPrintf("Press enter to continue... \n");
         PalGetChar();

@@ -1,8 +1,10 @@
 #include "commands/log_ir.h"
 
+#include "commands/command_helpers.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
 #include "frontend/pal_block.h"
+#include "frontend/run_options.h"
 #include "lib/pages.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
@@ -142,6 +144,19 @@ bool ClearLog(Controller* c) {
                                   log.bytes.get(), &size) == kQvsOk;
 }
 
+// What a clear would drop, read but not written.
+int ReportDryRunClear(Controller* c) {
+    LogPage log;
+    if (ReadFailed(ReadLogPage(c, log), true)) {
+        PalPrintf("%s: LogIR command failed.\n", kProgram);
+        return 0;
+    }
+    char what[96];
+    PalSprintf(what, sizeof what, "the %u entries of the IR event log would be cleared",
+               static_cast<unsigned>(log.Count()));
+    return ReportDryRun(what);
+}
+
 bool ConfirmClear() {
     PalPrintf("WARNING: Proceeding with this operation will erase all log information \n"
               "         stored in the controller. Are you sure you want to proceed (YES/NO)? ");
@@ -192,6 +207,8 @@ int CmndLogIr(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
             PalPrintf("WARNING : Unable to open the specified file %s for logging\n", fileName);
             return 0;
         }
+    } else if (IsDryRun()) {
+        return ReportDryRunClear(c);
     } else if (!noprompt && !ConfirmClear()) {
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 #include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
 
@@ -60,6 +61,12 @@ bool FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, ui
 }
 
 int TakeOffline(const PhysDiskInfo& member) {
+    if (IsDryRun()) {
+        char what[96];
+        PalSprintf(what, sizeof what, "the drive specified by %u:%u would be set offline",
+                   static_cast<unsigned>(member.identity.enclosureHandle), static_cast<unsigned>(member.identity.slot));
+        return ReportDryRun(what);
+    }
     const QvsLib2Status status = QvsLib2RaidAction(&member.physDiskKey, raidaction::kDiskOffline);
     if (status == kQvsOk) {
         PalPrintf("QUILLARC: Physical disk set to Offline successfully.\n");
@@ -149,6 +156,11 @@ int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     if (!FindMember(c, argc, argv, kOnlineUsage, encl, bay, *disk)) return 0;
     const uint32_t state = disk->member.state;
     if (state == kDiskOffline && disk->member.offlineReason == kOfflineRequested) {
+        if (IsDryRun()) {
+            char what[96];
+            PalSprintf(what, sizeof what, "the drive specified by %s would be set online", argv[3]);
+            return ReportDryRun(what);
+        }
         const QvsLib2Status status = QvsLib2RaidAction(&disk->physDiskKey, raidaction::kDiskOnline);
         if (status == kQvsOk) {
             PalPrintf("QUILLARC: Physical disk is set to Online successfully.\n");

@@ -3,6 +3,7 @@
 #include "frontend/device_lists.h"
 #include "frontend/dispatch.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 #include "lib/qvslib2.h"
 
 namespace {
@@ -15,6 +16,7 @@ void ExitCleanup() { ReleaseDeviceLists(); }
 }  // namespace
 
 int QuillarcMain(uint32_t argc, char** argv) {
+    argc = TakeRunOptions(argc, argv);
     PalPrintf("\n");
     PalPrintf("Version %s (%s) \n", kVersion, kBuildDate);
     PalPrintf("\n");
@@ -26,6 +28,9 @@ int QuillarcMain(uint32_t argc, char** argv) {
         ExitCleanup();
         return 1;
     }
+    // A dry run looks and checks; the library refuses anything that writes,
+    // whatever a command does.
+    if (IsDryRun()) QvsLib2SetWriteProtect(1);
 
     // The scan and the command share one set of answers (each page and each
     // drive's identity read once); nothing of them outlives the command.

@@ -49,6 +49,9 @@ const HelpEntry kHelpTable[] = {
     {"mfgpage",
      "quillarc <controller #> MFGPAGE <passcode> <page#> <offset> <value>\n    where <controller #> is:\n      Number between 0 and 255\n    where <passcode> is:\n      Passcode to use this command\n    where <page#> is:\n      Manufacturing Page 4 or 10 that needs to be modified\n    where <offset> is:\n      Byte offset that needs to be modified\n    where <value> is:\n      Value that will be written to the specified offset\n\nExamples: quillarc 0 mfgpage <passcode> 4 0x04 0x45 \n\n"},
 #endif
+    // Beyond the commands: the option that runs any of them without changing anything.
+    {"dry-run",
+     "quillarc --dry-run <controller #> <command> <parameters>\n    Runs the command's look-ups and checks without changing the controller:\n    nothing is written to it, and no question is asked. A command that would\n    change the controller prints one line saying what it would do, or every\n    reason it would fail (CREATE and HOTSPARE run the firmware's checks and\n    report all findings). The exit status is what a real run's would be.\n\nExample: quillarc --dry-run 0 create raid1 max 2:3 2:5\n\n"},
     {"help",
      "quillarc HELP <commandname> \n    where <commandname> is: \n        Command name of the supported quillarc command.\n\nExample: quillarc help create\n\n"},
     {nullptr, nullptr},

@@ -15,6 +15,7 @@ struct LibraryContext {
     uint32_t discoveryFlags;
     uint32_t keySerial;  // next object serial, shared by every class
     QvsLib2LastStatus lastStatus;
+    bool writeProtect;  // refuse every request that is not known to only read
 };
 
 // Null before QvsLib2Init.

@@ -7,6 +7,7 @@
 #include "lib/qvslib2.h"
 #include "lib/transport.h"
 #include "lib/wire.h"
+#include "lib/write_guard.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ QvsLib2Status Deliver(QvsLib2Request& request) {
     AdapterObject* adapter = nullptr;
     const QvsLib2Status found = FindAdapter(&request.adapterKey, &adapter);
     if (found != kQvsOk) return found;
+    if (g_library != nullptr && g_library->writeProtect && !RequestOnlyReads(request)) return kQvsWriteProtected;
     const TransportAdapter target{adapter->id.iocNumber, adapter->transportHandle};
     return g_transport->issueRequest(target, request);
 }

@@ -27,6 +27,7 @@ enum : QvsLib2Status {
     kQvsInvalidRaidAction = 80,
     kQvsOldMessageVersion = 96,
     kQvsInvalidTaskType = 112,
+    kQvsWriteProtected = 113,
     kQvsConfigInvalidAction = 256,
     kQvsConfigInvalidType = 257,
     kQvsConfigNoSuchPage = 258,

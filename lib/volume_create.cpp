@@ -307,6 +307,8 @@ QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
     uint64_t maximum = smallest * r.n;
     if (IsMirroredType(r.params.volumeType)) maximum /= 2;
     if (wanted != 0 && wanted > maximum) return Append(r, createerr::kSizeTooLarge, RoundedMaximumMb(maximum));
+    // Checks alone tell the caller how large "as large as possible" is.
+    if (wanted == 0 && !r.params.commit && any) r.params.sizeBytes = uint64_t{RoundedMaximumMb(maximum)} << 20;
     return kQvsOk;
 }
 

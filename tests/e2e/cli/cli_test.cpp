@@ -35,6 +35,14 @@ const std::string kUsage =
 const std::string kHelpHelp =
     "quillarc HELP <commandname> \n    where <commandname> is: \n"
     "        Command name of the supported quillarc command.\n\nExample: quillarc help create\n\n";
+const std::string kHelpDryRun =
+    "quillarc --dry-run <controller #> <command> <parameters>\n"
+    "    Runs the command's look-ups and checks without changing the controller:\n"
+    "    nothing is written to it, and no question is asked. A command that would\n"
+    "    change the controller prints one line saying what it would do, or every\n"
+    "    reason it would fail (CREATE and HOTSPARE run the firmware's checks and\n"
+    "    report all findings). The exit status is what a real run's would be.\n\n"
+    "Example: quillarc --dry-run 0 create raid1 max 2:3 2:5\n\n";
 
 const std::string kHelpBootEncl =
     "quillarc <controller #> BOOTENCL <Enclosure:Bay> \n        where <controller #> is:\n"
@@ -286,6 +294,7 @@ TEST(Help, EveryKeywordPrintsItsWholeText) {
         {"CONSTCHK", &kHelpConstChk},   {"ACTIVATE", &kHelpActivate},       {"LOCATE", &kHelpLocate},
         {"LOGIR", &kHelpLogIr},         {"BOOTIR", &kHelpBootIr},           {"BOOTENCL", &kHelpBootEncl},
         {"ALTBOOTIR", &kHelpAltBootIr}, {"ALTBOOTENCL", &kHelpAltBootEncl}, {"HELP", &kHelpHelp},
+        {"DRY-RUN", &kHelpDryRun},
     };
     for (const HelpCase& c : cases) {
         const auto result = RunQuillarc({"help", c.keyword});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lib/request.h"
 #include "tests/unit/lib/fake_transport.h"
 
 namespace {
@@ -98,6 +99,64 @@ TEST_F(ExchangeTest, UnknownAdapterKeyIsRefusedBeforeTheTransport) {
     EXPECT_EQ(QvsLib2IssueRequest(&r), kQvsInvalidKey);
     EXPECT_EQ(g_script.requests, before);
 }
+
+// Under write protection only requests known to read reach the transport.
+struct GuardCase {
+    const char* name;
+    uint8_t function;
+    uint32_t at;  // one byte of the frame that tells what the request does
+    uint8_t value;
+    uint32_t dataOut;
+    bool passes;
+};
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteProtectTest : public fake::FakeTransportTest, public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(WriteProtectTest, OnlyReadsReachTheTransport) {
+    const GuardCase& c = GetParam();
+    g_script.reply = ReplyWithStatus(0, 0);
+    uint8_t frame[96] = {};
+    frame[3] = c.function;
+    frame[c.at] = c.value;
+    uint8_t replyBuffer[24] = {};
+    uint8_t data[16] = {};
+    QvsLib2Request r = MakeRequest(adapterKey_, frame, sizeof frame, replyBuffer, sizeof replyBuffer, 0);
+    r.dataOutLength = c.dataOut;
+    r.dataOut = c.dataOut ? data : nullptr;
+
+    ASSERT_EQ(QvsLib2SetWriteProtect(1), kQvsOk);
+    const int before = g_script.requests;
+    EXPECT_EQ(QvsLib2IssueRequest(&r), c.passes ? kQvsOk : kQvsWriteProtected);
+    EXPECT_EQ(g_script.requests - before, c.passes ? 1 : 0);
+
+    // Without the protection the same request goes out.
+    ASSERT_EQ(QvsLib2SetWriteProtect(0), kQvsOk);
+    EXPECT_EQ(QvsLib2IssueRequest(&r), kQvsOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WriteProtectTest,
+    ::testing::Values(GuardCase{"PageHeader", 0x04, 0, 0, 0, true}, GuardCase{"PageReadCurrent", 0x04, 0, 1, 0, true},
+                      GuardCase{"PageReadNvram", 0x04, 0, 6, 0, true},
+                      GuardCase{"PageWriteCurrent", 0x04, 0, 2, 0, false},
+                      GuardCase{"PageWriteNvram", 0x04, 0, 4, 0, false},
+                      GuardCase{"PageRestoreDefault", 0x04, 0, 3, 0, false},
+                      GuardCase{"RaidIndicator", 0x15, 0, 0x01, 0, true},
+                      GuardCase{"RaidCompatibilityCheck", 0x15, 0, 0x23, 16, true},
+                      GuardCase{"RaidCreateVolume", 0x15, 0, 0x02, 16, false},
+                      GuardCase{"RaidDiskOffline", 0x15, 0, 0x0A, 0, false},
+                      GuardCase{"SepReadSlot", 0x18, 4, 1, 0, true}, GuardCase{"SepWriteSlot", 0x18, 4, 0, 0, false},
+                      GuardCase{"ScsiInquiry", 0x00, 64, 0x12, 0, true},
+                      GuardCase{"ScsiWrite10", 0x00, 64, 0x2A, 0, false},
+                      GuardCase{"ScsiInquiryWithDataOut", 0x00, 64, 0x12, 16, false},
+                      GuardCase{"SataIdentify", 0x1C, 30, 0xEC, 0, true},
+                      GuardCase{"SataSecurityErase", 0x1C, 30, 0xF4, 0, false},
+                      GuardCase{"IocFacts", 0x03, 0, 0, 0, true},
+                      GuardCase{"FirmwareDownload", 0x09, 0, 0, 16, false},
+                      GuardCase{"ToolboxClean", 0x17, 0, 0, 0, false}),
+    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 TEST(LibraryVersion, WrittenOnlyIntoARecordLargeEnough) {
     QvsLib2LibraryVersion version{8, {0, 0, 0}};

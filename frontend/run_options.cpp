@@ -1,0 +1,40 @@
+#include "frontend/run_options.h"
+
+#include "frontend/pal.h"
+
+namespace {
+
+RunOptions g_options{};
+
+struct OptionWord {
+    const char* word;
+    bool RunOptions::*flag;
+};
+
+const OptionWord kOptions[] = {
+    {"--dry-run", &RunOptions::dryRun},
+};
+
+bool TakeOne(const char* word) {
+    for (const OptionWord& o : kOptions) {
+        if (PalStrIEqual(word, o.word)) {
+            g_options.*o.flag = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+uint32_t TakeRunOptions(uint32_t argc, char** argv) {
+    g_options = RunOptions{};
+    uint32_t taken = 0;
+    while (1 + taken < argc && TakeOne(argv[1 + taken])) ++taken;
+    if (taken == 0) return argc;
+    for (uint32_t i = 1; i + taken < argc; ++i) argv[i] = argv[i + taken];
+    for (uint32_t i = argc - taken; i < argc; ++i) argv[i] = nullptr;
+    return argc - taken;
+}
+
+const RunOptions& CurrentRunOptions() { return g_options; }

@@ -1,0 +1,17 @@
+// Options that apply to a whole run, given before the controller index.
+#pragma once
+
+#include <stdint.h>
+
+struct RunOptions {
+    bool dryRun;  // look and check, change nothing
+};
+
+// Takes the leading options out of the argument vector (argv[1] onwards),
+// shifting the rest down; returns the new count. Words after the first
+// non-option are never taken, so a volume or file named like an option
+// stays an argument.
+uint32_t TakeRunOptions(uint32_t argc, char** argv);
+
+const RunOptions& CurrentRunOptions();
+inline bool IsDryRun() { return CurrentRunOptions().dryRun; }

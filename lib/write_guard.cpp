@@ -1,0 +1,94 @@
+#include "lib/write_guard.h"
+
+#include "lib/api/write_protect.h"
+#include "lib/context.h"
+#include "lib/wire.h"
+
+namespace {
+
+constexpr uint32_t kFunctionAt = 3;
+
+constexpr uint8_t kFunctionScsiIo = 0x00;
+constexpr uint8_t kFunctionIocFacts = 0x03;
+constexpr uint8_t kFunctionConfig = 0x04;
+constexpr uint8_t kFunctionPortFacts = 0x05;
+constexpr uint8_t kFunctionFirmwareUpload = 0x12;
+constexpr uint8_t kFunctionRaidAction = 0x15;
+constexpr uint8_t kFunctionRaidPassthrough = 0x16;
+constexpr uint8_t kFunctionEnclosureProcessor = 0x18;
+constexpr uint8_t kFunctionSataPassthrough = 0x1C;
+
+// Configuration request: the action byte. Header and the three reads.
+constexpr uint32_t kConfigActionAt = 0;
+constexpr uint8_t kConfigReads[] = {0, 1, 5, 6};
+
+// RAID action request: the action byte. The progress indicator and the
+// compatibility check only look.
+constexpr uint32_t kRaidActionAt = 0;
+constexpr uint8_t kRaidActionReads[] = {0x01, 0x23};
+
+// Enclosure processor request: action 1 reads a slot's status.
+constexpr uint32_t kSepActionAt = 4;
+constexpr uint8_t kSepReads[] = {1};
+
+// SCSI commands that only return data: TEST UNIT READY, REQUEST SENSE,
+// INQUIRY, MODE SENSE(6), RECEIVE DIAGNOSTIC RESULTS, READ CAPACITY(10),
+// LOG SENSE, MODE SENSE(10), SERVICE ACTION IN(16) (READ CAPACITY(16)),
+// REPORT LUNS.
+constexpr uint32_t kCdbAt = 64;
+constexpr uint8_t kScsiReads[] = {0x00, 0x03, 0x12, 0x1A, 0x1C, 0x25, 0x4D, 0x5A, 0x9E, 0xA0};
+
+// SATA pass-through: the command byte of the host-to-device FIS. IDENTIFY
+// DEVICE and IDENTIFY PACKET DEVICE.
+constexpr uint32_t kFisCommandAt = 30;
+constexpr uint8_t kAtaReads[] = {0xEC, 0xA1};
+
+template <uint32_t N>
+bool OneOf(uint8_t value, const uint8_t (&allowed)[N]) {
+    for (uint8_t a : allowed)
+        if (a == value) return true;
+    return false;
+}
+
+uint8_t FrameByte(const QvsLib2Request& r, uint32_t at, bool& present) {
+    present = r.requestFrame != nullptr && at < r.requestLength;
+    return present ? static_cast<const uint8_t*>(r.requestFrame)[at] : 0;
+}
+
+}  // namespace
+
+bool RequestOnlyReads(const QvsLib2Request& r) {
+    bool present = false;
+    const uint8_t function = FrameByte(r, kFunctionAt, present);
+    if (!present) return false;
+    auto byteIn = [&](uint32_t at, const auto& allowed) {
+        bool there = false;
+        const uint8_t b = FrameByte(r, at, there);
+        return there && OneOf(b, allowed);
+    };
+    switch (function) {
+    case kFunctionIocFacts:
+    case kFunctionPortFacts:
+    case kFunctionFirmwareUpload:
+        return true;
+    case kFunctionConfig:
+        return byteIn(kConfigActionAt, kConfigReads);
+    case kFunctionRaidAction:
+        return byteIn(kRaidActionAt, kRaidActionReads);
+    case kFunctionEnclosureProcessor:
+        return byteIn(kSepActionAt, kSepReads);
+    case kFunctionScsiIo:
+    case kFunctionRaidPassthrough:
+        return r.dataOutLength == 0 && byteIn(kCdbAt, kScsiReads);
+    case kFunctionSataPassthrough:
+        return r.dataOutLength == 0 && byteIn(kFisCommandAt, kAtaReads);
+    default:
+        return false;
+    }
+}
+
+QvsLib2Status QvsLib2SetWriteProtect(uint32_t on) {
+    if (g_library == nullptr) return kQvsFailed;
+    g_library->writeProtect = on != 0;
+    return kQvsOk;
+}
