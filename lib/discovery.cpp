@@ -132,22 +132,13 @@ QvsLib2Status QvsLib2GetAdapterCount(uint32_t* count, uint32_t flags) {
     g_library->keySerial = 1;
     QvsLib2Status running = kQvsFailed;
     FindAdapters(flags, running);
-    // One adapter that cannot be scanned (a controller in FAULT never
-    // answers) must not hide the healthy ones: it stays listed and only
-    // opening it fails. With no adapter scanned, the last scan's status is
-    // the answer.
-    bool anyScanned = false;
-    for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
-        running = ScanAdapter(*a);
-        if (running == kQvsOk) anyScanned = true;
-    }
-    if (anyScanned) running = kQvsOk;
+    running = FinishDiscovery(running);
     if (count != nullptr) *count = g_library->adapterCount;
     return running;
 }
 
 QvsLib2Status QvsLib2GetAdapterInfo(uint32_t index, const uint32_t* adapterKey, AdapterInfo* buffer,
-                                    uint32_t /*size*/) {
+                                    uint32_t size) {
     AdapterObject* a = nullptr;
     if (adapterKey != nullptr) {
         const QvsLib2Status status = FindAdapter(adapterKey, &a);
@@ -157,7 +148,5 @@ QvsLib2Status QvsLib2GetAdapterInfo(uint32_t index, const uint32_t* adapterKey, 
         a = AdapterAt(index);
         if (a == nullptr) return kQvsFailed;
     }
-    RefreshAdapterInfo(*a);
-    if (buffer != nullptr) *buffer = a->info;
-    return kQvsOk;
+    return CompleteAdapterInfo(*a, buffer, size);
 }

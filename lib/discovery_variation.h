@@ -13,6 +13,11 @@
 // be made or whose IOC Facts could not be read; it is left alone otherwise.
 void FindAdapters(uint32_t flags, QvsLib2Status& running);
 
-// Brings the adapter's record up to date before QvsLib2GetAdapterInfo copies
-// it out.
-void RefreshAdapterInfo(AdapterObject& adapter);
+// What discovery answers once FindAdapters is done: on Linux every adapter
+// is scanned now; the direct builds scan each at its first information
+// completion.
+QvsLib2Status FinishDiscovery(QvsLib2Status running);
+
+// QvsLib2GetAdapterInfo for one selected adapter: brings its record up to
+// date and copies at most size bytes of it.
+QvsLib2Status CompleteAdapterInfo(AdapterObject& adapter, AdapterInfo* buffer, uint32_t size);

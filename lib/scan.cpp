@@ -11,6 +11,7 @@
 #include "lib/physdisk_info.h"
 #include "lib/qvslib2.h"
 #include "lib/wire.h"
+#include "platform/common/build_profile.h"
 
 namespace {
 
@@ -96,8 +97,12 @@ void RemoveDevice(AdapterObject& a, DeviceObject* d) {
 // A device that cannot be identified is left out of the model.
 QvsLib2Status AddIdentifiedDevice(AdapterObject& a, uint16_t handle) {
     uint32_t bus = 0, target = 0;
-    const QvsLib2Status mapped = MapHandleToBusTarget(a, handle, &bus, &target);
-    if (mapped != kQvsOk) return mapped;
+    // Without an operating system there is no host numbering to ask for:
+    // the direct programs register every device at 0/0.
+    if (!profile::kDirect) {
+        const QvsLib2Status mapped = MapHandleToBusTarget(a, handle, &bus, &target);
+        if (mapped != kQvsOk) return mapped;
+    }
     DeviceObject* d = NewDevice(a, handle, bus, target);
     if (d == nullptr) return kQvsNoMemory;
     const IdentityTarget t{&a, false, handle, 0};

@@ -1,9 +1,121 @@
-// Discovery in the UEFI and DOS builds: the controllers the platform finds on
-// the PCI bus, reached through their message unit. Until the message-unit
-// transport exists this finds no adapter: these builds behave like a
-// machine without controllers.
+// Discovery in the UEFI and DOS programs: the controllers the platform finds
+// on the PCI bus, each reset and asked for its IOC Facts at once, its queues
+// built and its devices scanned only when its information is first asked for.
 #include "lib/discovery_variation.h"
 
-void FindAdapters(uint32_t /*flags*/, QvsLib2Status& /*running*/) {}
+#include "frontend/pal.h"
+#include "lib/context.h"
+#include "lib/controller_names.h"
+#include "lib/direct/pci_discovery.h"
+#include "lib/discovery.h"
+#include "lib/scan.h"
+#include "lib/wire.h"
+#include "platform/common/build_profile.h"
+#include "transport/direct/message_unit.h"
 
-void RefreshAdapterInfo(AdapterObject& /*adapter*/) {}
+namespace {
+
+constexpr uint32_t kAdapterTypeCurrent = 6;
+constexpr uint32_t kAdapterTypePrevious = 4;
+constexpr uint32_t kFactsFirmwareVersion = 32;
+
+// Only the vendor's own families; there is no OEM family and no chip check
+// without a driver.
+bool FamilyWanted(const ControllerNameRow& row, uint32_t flags) {
+    switch (row.family) {
+        case AdapterFamily::Current:
+        case AdapterFamily::CurrentSecondSeries: return flags & kDiscoverCurrentFamily;
+        case AdapterFamily::Previous: return flags & kDiscoverPreviousFamily;
+        case AdapterFamily::Flash: return flags & kDiscoverFlashFamily;
+        case AdapterFamily::Oem:
+        case AdapterFamily::None: return false;
+    }
+    return false;
+}
+
+MuAdapter& TransportOf(AdapterObject& a) {
+    return *static_cast<MuAdapter*>(const_cast<void*>(a.transportHandle));
+}
+
+void FillFromPci(AdapterObject& a, const PciFunction& f) {
+    a.pciVendorId = f.vendorId;
+    a.pciDeviceId = f.deviceId;
+    a.subsystemVendorId = f.subsystemVendorId;
+    a.subsystemDeviceId = f.subsystemDeviceId;
+    a.pciLocation = f.pciLocation;
+    AdapterInfo& info = a.info;
+    info.pciDeviceId = f.deviceId;
+    info.hardwareRevision = f.revision;
+    info.subsystemDeviceId = f.subsystemDeviceId;
+    info.subsystemVendorId = f.subsystemVendorId;
+    info.pciLocation = f.pciLocation;
+    info.reserved1 = f.segment;
+}
+
+// The record's fields that need no request.
+void FillRecord(AdapterObject& a) {
+    AdapterInfo& info = a.info;
+    info.adapterKey = a.id.key;
+    info.adapterType = a.currentGeneration ? kAdapterTypeCurrent : kAdapterTypePrevious;
+    info.portNumber = 0;
+    info.reservedDriverWord = 0;
+    info.firmwareVersion = wire::Get32(a.iocFacts, kFactsFirmwareVersion);
+    PalMemSet(info.driverVersion, 0, sizeof info.driverVersion);
+    info.scsiId = 0;
+    info.noDriver = 0;
+}
+
+// The controller may have been found down (UEFI): then it is listed as it
+// is, without queues, devices or RAID.
+bool LeftDown(AdapterObject& a) {
+    if (!profile::kUefi) return false;
+    const uint32_t s = MuStateOf(MuReadState(TransportOf(a)));
+    return s == mu::state::kReset || s == mu::state::kFault;
+}
+
+}  // namespace
+
+QvsLib2Status AddPciFunction(const PciFunction& f, uint32_t flags) {
+    const ControllerNameRow& name = LookUpControllerName(f.deviceId);
+    if (f.vendorId != kVendorIdOrvanta || !FamilyWanted(name, flags)) return kQvsOk;
+    auto* mu = static_cast<MuAdapter*>(PalMalloc(sizeof(MuAdapter)));
+    if (mu == nullptr) return kQvsNoMemory;
+    AdapterObject* a = NewAdapter(mu, g_library->adapterCount);
+    if (a == nullptr) {
+        PalFree(mu);
+        return kQvsNoMemory;
+    }
+    mu->window = f.window;
+    FillFromPci(*a, f);
+    SetGeneration(*a, name);
+    mu->currentGeneration = a->currentGeneration != 0;
+    const QvsLib2Status probed = MuProbe(*mu);
+    PalMemCpy(a->iocFacts, mu->iocFacts, sizeof a->iocFacts);
+    return probed;
+}
+
+void FindAdapters(uint32_t flags, QvsLib2Status& running) { running = PalWalkPci(flags); }
+
+QvsLib2Status FinishDiscovery(QvsLib2Status running) { return running; }
+
+QvsLib2Status CompleteAdapterInfo(AdapterObject& a, AdapterInfo* buffer, uint32_t size) {
+    const bool down = LeftDown(a);
+    if (!down && a.informationComplete) {
+        CopyRecordOut(&a.info, sizeof a.info, buffer, &size);
+        return kQvsOk;
+    }
+    if (!down) {
+        const QvsLib2Status started = MuInitialize(TransportOf(a), g_library->discoveryFlags);
+        if (started != kQvsOk) return started;
+    }
+    a.informationComplete = 1;
+    FillRecord(a);
+    if (!down) {
+        ReadBiosVersion(a);
+        ReadIoUnitPage7(a);
+        DetermineIrEnabled(a);
+        a.info.irEnabled = a.irEnabled;
+    }
+    CopyRecordOut(&a.info, sizeof a.info, buffer, &size);
+    return down ? kQvsOk : ScanAdapter(a);
+}

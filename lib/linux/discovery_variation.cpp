@@ -7,6 +7,7 @@
 #include "lib/controller_names.h"
 #include "lib/discovery.h"
 #include "lib/objects.h"
+#include "lib/scan.h"
 #include "transport/linux/driver_nodes.h"
 
 namespace {
@@ -107,10 +108,25 @@ void FindAdapters(uint32_t flags, QvsLib2Status& running) {
     if (flags & kDiscoverFlashFamily) DropUnexpectedChips();
 }
 
-void RefreshAdapterInfo(AdapterObject& a) {
+QvsLib2Status FinishDiscovery(QvsLib2Status running) {
+    // One adapter that cannot be scanned (a controller in FAULT never
+    // answers) must not hide the healthy ones: it stays listed and only
+    // opening it fails. With no adapter scanned, the last scan's status is
+    // the answer.
+    bool anyScanned = false;
+    for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
+        running = ScanAdapter(*a);
+        if (running == kQvsOk) anyScanned = true;
+    }
+    return anyScanned ? kQvsOk : running;
+}
+
+QvsLib2Status CompleteAdapterInfo(AdapterObject& a, AdapterInfo* buffer, uint32_t /*size*/) {
     if (!a.informationComplete) {
         RequeryAdapter(a);
         ReadIoUnitPage7(a);
     }
     ReadBiosVersion(a);
+    if (buffer != nullptr) *buffer = a.info;
+    return kQvsOk;
 }

@@ -1,0 +1,30 @@
+// How the UEFI and DOS programs find their controllers: the platform walks
+// its PCI bus (PCI I/O instances, the PCI BIOS) and hands every function it
+// finds to the library, which keeps the controllers of the families the
+// discovery flags ask for and brings each up through its message unit.
+#pragma once
+
+#include <stdint.h>
+
+#include "lib/status.h"
+#include "transport/direct/platform_ops.h"
+
+// One PCI function as the platform sees it.
+struct PciFunction {
+    PalAdapter* window;  // register window and buffer allocator of this function
+    uint16_t vendorId;
+    uint16_t deviceId;
+    uint16_t subsystemVendorId;
+    uint16_t subsystemDeviceId;
+    uint8_t revision;
+    uint32_t pciLocation;  // bus << 8 | function << 5 | device
+    uint32_t segment;      // 0 where the platform has no segments
+};
+
+// Platform side: calls AddPciFunction for every function, in bus order, and
+// returns the first nonzero status it gets (or one of its own) at once.
+QvsLib2Status PalWalkPci(uint32_t discoveryFlags);
+
+// Library side: 0 for a function that is not one of ours; otherwise the
+// adapter is listed and probed, and the probe's status returned.
+QvsLib2Status AddPciFunction(const PciFunction& function, uint32_t discoveryFlags);

@@ -1,0 +1,25 @@
+#include "lib/direct/teardown.h"
+
+#include "frontend/pal.h"
+#include "lib/context.h"
+#include "lib/objects.h"
+#include "lib/scan.h"
+#include "transport/direct/message_unit.h"
+
+void QvsLib2Teardown() {
+    if (g_library == nullptr) return;
+    for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
+        auto* mu = static_cast<MuAdapter*>(const_cast<void*>(a->transportHandle));
+        if (mu != nullptr) MuRelease(*mu);
+        ReleaseModel(*a);
+    }
+    AdapterObject* a = g_library->adapters;
+    while (a != nullptr) {
+        AdapterObject* next = a->next;
+        PalFree(const_cast<void*>(a->transportHandle));
+        PalFree(a);
+        a = next;
+    }
+    PalFree(g_library);
+    g_library = nullptr;
+}

@@ -1,0 +1,154 @@
+// The controller's system-interface registers and the few messages only the
+// message-unit transport sends. Offsets are bytes from the start of the
+// register window; every register is 32 bits, read and written whole.
+#pragma once
+
+#include <stdint.h>
+
+namespace mu {
+
+namespace reg {
+constexpr uint32_t kDoorbell = 0x00;
+constexpr uint32_t kDiagKey = 0x04;
+constexpr uint32_t kDiagControl = 0x08;
+constexpr uint32_t kIntStatus = 0x30;
+constexpr uint32_t kReplyFreeIndex = 0x48;
+constexpr uint32_t kReplyPostIndex = 0x6C;
+constexpr uint32_t kRequestPostLow = 0xC0;
+constexpr uint32_t kRequestPostHigh = 0xC4;
+}  // namespace reg
+
+namespace doorbell {
+constexpr uint32_t kStateMask = 0xF0000000;
+constexpr uint32_t kInUse = 0x08000000;
+constexpr uint32_t kDataMask = 0x0000FFFF;
+constexpr uint32_t kHandshake = 0x42000000;
+constexpr uint32_t kLengthShift = 16;
+}  // namespace doorbell
+
+namespace state {
+constexpr uint32_t kReset = 0x00000000;
+constexpr uint32_t kReady = 0x10000000;
+constexpr uint32_t kOperational = 0x20000000;
+constexpr uint32_t kFault = 0x40000000;
+}  // namespace state
+
+namespace diag {
+constexpr uint32_t kResetAdapter = 0x00000004;
+constexpr uint32_t kWriteEnabled = 0x00000080;
+// The controller's unlock key, written to DiagKey one value at a time.
+constexpr uint32_t kUnlockKey[7] = {0xF, 0x4, 0xB, 0x2, 0x7, 0xD, 0x9};
+}  // namespace diag
+
+namespace intr {
+constexpr uint32_t kDoorbellWritten = 0x00000001;   // the controller wrote Doorbell
+constexpr uint32_t kReplyPosted = 0x00000008;
+constexpr uint32_t kHostWritePending = 0x80000000;  // the controller has not taken our Doorbell write
+constexpr uint32_t kClearAll = 0xFFFFFFFF;
+}  // namespace intr
+
+// Queue geometry: one request in flight, one reply frame, 16-entry queues.
+constexpr uint32_t kQueueDepth = 16;
+constexpr uint32_t kReplyDescriptorSize = 8;
+constexpr uint32_t kReplyPostQueueBytes = kQueueDepth * kReplyDescriptorSize;
+constexpr uint32_t kReplyFreeQueueBytes = kQueueDepth * 4;
+constexpr uint32_t kReplyFramesAllocated = 16;
+constexpr uint32_t kSenseBufferBytes = 252;
+constexpr uint16_t kMessageSlot = 1;
+
+// Fields of the stored IOC Facts reply the transport reads.
+namespace facts {
+constexpr uint32_t kSize = 68;
+constexpr uint32_t kRequestFrameWords = 36;  // u16
+constexpr uint32_t kReplyFrameWords = 54;    // u8
+}  // namespace facts
+
+// Common frame fields.
+namespace frame {
+constexpr uint32_t kDevHandle = 0;      // u16: SCSI I/O device handle, toolbox tool code
+constexpr uint32_t kMessageLength = 2;  // u8, reply length in dwords
+constexpr uint32_t kFunction = 3;
+constexpr uint32_t kSenseAddress = 12;  // u32, SCSI I/O and RAID pass-through
+constexpr uint32_t kScsiState = 13;     // u8 of their replies
+constexpr uint8_t kScsiStateSenseValid = 0x01;
+constexpr uint32_t kIocStatus = 14;     // u16 of every reply
+constexpr uint32_t kSglOffsetWords = 20;
+}  // namespace frame
+
+namespace function {
+constexpr uint8_t kScsiIo = 0x00;
+constexpr uint8_t kIocInit = 0x02;
+constexpr uint8_t kIocFacts = 0x03;
+constexpr uint8_t kPortEnable = 0x06;
+constexpr uint8_t kFirmwareDownload = 0x09;
+constexpr uint8_t kFirmwareUpload = 0x12;
+constexpr uint8_t kRaidScsiPassthrough = 0x16;
+constexpr uint8_t kToolbox = 0x17;
+constexpr uint8_t kSmpPassthrough = 0x1A;
+constexpr uint8_t kSataPassthrough = 0x1C;
+constexpr uint8_t kConfig = 0x04;
+}  // namespace function
+
+constexpr uint16_t kToolDiagnostic = 3;
+constexpr uint16_t kToolIsthmus = 6;
+
+constexpr uint32_t kIocFactsRequestBytes = 12;
+constexpr uint32_t kPortEnableRequestBytes = 12;
+constexpr uint32_t kPortEnableReplyBytes = 20;
+constexpr uint32_t kIocInitReplyBytes = 20;
+
+namespace iocinit {
+constexpr uint32_t kSize = 72;
+constexpr uint32_t kWhoInit = 0;
+constexpr uint8_t kWhoInitHostDriver = 5;
+constexpr uint32_t kMessageVersion = 12;
+constexpr uint16_t kMessageVersionValue = 0x0200;
+constexpr uint32_t kHeaderVersion = 14;
+constexpr uint16_t kHeaderVersionValue = 0x3000;
+constexpr uint32_t kRequestFrameWords = 26;
+constexpr uint32_t kReplyPostDepth = 28;
+constexpr uint32_t kReplyFreeDepth = 30;
+constexpr uint32_t kSenseAddressHigh = 32;
+constexpr uint32_t kReplyAddressHigh = 36;
+constexpr uint32_t kRequestFrameBase = 40;
+constexpr uint32_t kReplyPostQueue = 48;
+constexpr uint32_t kReplyFreeQueue = 56;
+constexpr uint32_t kTimeStamp = 64;
+}  // namespace iocinit
+
+// Reply descriptor: flags (low 4 bits the type), MSI-X index, slot, frame address.
+namespace replydesc {
+constexpr uint32_t kFlags = 0;
+constexpr uint32_t kSlot = 2;
+constexpr uint32_t kFrameAddress = 4;
+constexpr uint8_t kTypeMask = 0x0F;
+constexpr uint8_t kTypeScsiSuccess = 0x0;
+constexpr uint8_t kTypeUnused = 0xF;
+}  // namespace replydesc
+
+namespace requestdesc {
+constexpr uint8_t kFlagsScsiIo = 0x00;
+constexpr uint8_t kFlagsDefault = 0x08;
+}  // namespace requestdesc
+
+namespace sge {
+constexpr uint32_t kSimpleSize = 12;
+constexpr uint32_t kIeeeSize = 16;
+constexpr uint32_t kSimpleToHost = 0xD3000000;
+constexpr uint32_t kSimpleToController = 0xD7000000;
+constexpr uint32_t kSimpleLengthMask = 0x00FFFFFF;
+constexpr uint32_t kIeeeFlagsAt = 15;
+constexpr uint8_t kIeeeEndOfList = 0x40;
+constexpr uint32_t kLargestElements = 32;  // two IEEE elements
+}  // namespace sge
+
+// Poll intervals.
+constexpr uint32_t kDoorbellPollUs = 10000;
+constexpr uint32_t kDoorbellPollsPerSecond = 100;
+constexpr uint32_t kHandshakeStepSeconds = 3;
+constexpr uint32_t kReplyPollUs = 10000;
+constexpr uint32_t kDefaultReplyPolls = 3000;
+constexpr uint32_t kOperationalPolls = 220;
+constexpr uint32_t kOperationalPollUs = 100000;
+
+}  // namespace mu

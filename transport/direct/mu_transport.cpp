@@ -1,0 +1,27 @@
+// The library's transport in the UEFI and DOS programs. Each adapter's
+// transport handle is its MuAdapter, which the build's discovery made.
+#include "lib/transport.h"
+#include "transport/direct/message_unit.h"
+
+namespace {
+
+MuAdapter* AdapterOf(const TransportAdapter& adapter) {
+    // The handle is opaque to the library, not read-only to its owner.
+    return static_cast<MuAdapter*>(const_cast<void*>(adapter.handle));
+}
+
+QvsLib2Status IssueRequest(const TransportAdapter& adapter, QvsLib2Request& request) {
+    MuAdapter* mu = AdapterOf(adapter);
+    if (mu == nullptr) return kQvsNoSuchAdapter;
+    return MuIssueRequest(*mu, request);
+}
+
+// Without an operating system there is no host numbering to look up: the
+// caller's presets stand.
+QvsLib2Status MapHandle(const TransportAdapter&, uint32_t*, uint32_t*, uint16_t*) { return kQvsOk; }
+
+const QvsLib2Transport kMessageUnitTransport{IssueRequest, MapHandle};
+
+}  // namespace
+
+const QvsLib2Transport* g_transport = &kMessageUnitTransport;
