@@ -34,8 +34,6 @@ int PalLocalTime(PalDateTime* now) {
     return 1;
 }
 
-void PalStallUs(uint32_t microseconds) { usleep(microseconds); }
-
 void PalQSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*)) {
     if (count > 1) qsort(base, count, size, compare);
 }

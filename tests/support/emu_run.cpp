@@ -41,8 +41,38 @@ EmulatedMachine::EmulatedMachine(const std::string& topologyJson) {
     }
 }
 
+namespace {
+
+// The end-to-end suites run the Linux program through the launcher; with
+// QUILLARC_E2E_DIRECT naming a direct program's host build (UEFI or DOS
+// core over the message-unit transport), the same cases run through that
+// program instead, on the same emulated machine.
+const char* DirectProgram() {
+    const char* program = getenv("QUILLARC_E2E_DIRECT");
+    return program != nullptr && *program != '\0' ? program : nullptr;
+}
+
+}  // namespace
+
+std::string ProgramUnderTest() {
+    const char* direct = DirectProgram();
+    if (direct == nullptr) return "linux";
+    const std::string path = direct;
+    return path.find("uefi") != std::string::npos ? "uefi" : "dos";
+}
+
 ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const std::string& stdinText,
                                    const std::vector<EnvChange>& env) const {
+    std::vector<EnvChange> fullEnv{{"QUILLARC_DEBUG", "", true}, {"QUILLARC_DEBUG_LEVEL", "", true},
+                                   {"XDG_STATE_HOME", dir_.path(), false}};
+    if (const char* direct = DirectProgram()) {
+        std::vector<std::string> argv{direct};
+        argv.insert(argv.end(), args.begin(), args.end());
+        fullEnv.push_back({"QUILLARC_EMU_TOPOLOGY", topologyPath_, topologyPath_.empty()});
+        fullEnv.push_back({"QUILLARC_EMU_STATE", dir_.File("state.json"), false});
+        fullEnv.insert(fullEnv.end(), env.begin(), env.end());
+        return RunProgram(argv, stdinText, fullEnv, dir_.path());
+    }
     std::vector<std::string> argv{QUILLARC_EMU_BIN};
     if (!topologyPath_.empty()) {
         argv.push_back("--topology");
@@ -53,8 +83,6 @@ ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const s
     argv.push_back("--");
     argv.push_back(QUILLARC_BIN);
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<EnvChange> fullEnv{{"QUILLARC_DEBUG", "", true}, {"QUILLARC_DEBUG_LEVEL", "", true},
-                                   {"XDG_STATE_HOME", dir_.path(), false}};
     fullEnv.insert(fullEnv.end(), env.begin(), env.end());
     return RunProgram(argv, stdinText, fullEnv, dir_.path());
 }

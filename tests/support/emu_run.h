@@ -35,6 +35,11 @@ private:
     std::string topologyPath_;
 };
 
+// "linux", or "uefi" / "dos" when QUILLARC_E2E_DIRECT runs the suites
+// through a direct program: what a case table keys the differences of the
+// direct programs on.
+std::string ProgramUnderTest();
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 

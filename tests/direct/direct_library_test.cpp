@@ -1,0 +1,156 @@
+// The library on the message-unit transport: discovery over the PCI walk,
+// the first information completion that starts the message unit, the
+// adapter record of the direct programs, device numbering and teardown.
+#include <cstring>
+
+#include "lib/context.h"
+#include "lib/qvslib2.h"
+#include "tests/direct/direct_fixture.h"
+
+namespace directtest {
+namespace {
+
+class DirectLibrary : public DirectTest {
+protected:
+    QvsLib2Status Discover(uint32_t flags = kDiscoveryOptions) {
+        EXPECT_EQ(QvsLib2Init(), kQvsOk);
+        count_ = 0;
+        return QvsLib2GetAdapterCount(&count_, flags);
+    }
+    uint64_t Exchanges() {
+        uint64_t n = 0;
+        for (size_t i = 0; i < machine_->AdapterCount(); ++i) {
+            n += machine_->Unit(i).RequestsServed() + machine_->Unit(i).HandshakesServed();
+        }
+        return n;
+    }
+    uint32_t count_ = 0;
+};
+
+TEST_F(DirectLibrary, RecordHasNoHostNameAndComesFromPciAndFacts) {
+    static_assert(sizeof(AdapterInfo) == 368, "the direct programs' adapter record");
+    ASSERT_EQ(Discover(), kQvsOk);
+    EXPECT_EQ(count_, 2u);
+    AdapterInfo info{};
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsOk);
+    EXPECT_EQ(info.firmwareVersion, Model(0).firmwareVersion);
+    EXPECT_EQ(info.pciDeviceId, 0x0C21u);
+    EXPECT_EQ(info.subsystemDeviceId, 0x3101u);
+    EXPECT_EQ(info.hardwareRevision, 2u);
+    EXPECT_EQ(info.pciLocation, 3u << 8);
+    EXPECT_EQ(info.adapterType, 6u);
+    EXPECT_EQ(info.irEnabled, 1u);
+    EXPECT_EQ(info.biosVersion, Model(0).biosVersion);
+    EXPECT_EQ(info.controllerName[0], '\0');
+    EXPECT_EQ(info.driverVersion[0], '\0');
+    EXPECT_EQ(info.noDriver, 0u);
+}
+
+TEST_F(DirectLibrary, SecondCompletionIsAPlainCopy) {
+    ASSERT_EQ(Discover(), kQvsOk);
+    AdapterInfo first{}, second{};
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &first, sizeof first), kQvsOk);
+    const uint64_t exchanges = Exchanges();
+    const uint32_t key = first.adapterKey;
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, &key, &second, sizeof second), kQvsOk);
+    EXPECT_EQ(Exchanges(), exchanges);
+    EXPECT_EQ(0, memcmp(&first, &second, sizeof first));
+}
+
+TEST_F(DirectLibrary, ShortBufferGetsOnlyItsSize) {
+    ASSERT_EQ(Discover(), kQvsOk);
+    AdapterInfo full{};
+    uint8_t partial[sizeof(AdapterInfo)];
+    memset(partial, 0xAA, sizeof partial);
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, reinterpret_cast<AdapterInfo*>(partial), 100), kQvsOk);
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &full, sizeof full), kQvsOk);
+    EXPECT_EQ(0, memcmp(partial, &full, 100));
+    for (size_t i = 100; i < sizeof partial; ++i) ASSERT_EQ(partial[i], 0xAA) << i;
+}
+
+TEST_F(DirectLibrary, DevicesAreNumberedZeroAndVolumesUnknown) {
+    ASSERT_EQ(Discover(), kQvsOk);
+    AdapterInfo info{};
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsOk);
+    uint32_t devices = 0;
+    ASSERT_EQ(QvsLib2GetDeviceCount(&info.adapterKey, &devices), kQvsOk);
+    ASSERT_GT(devices, 0u);
+    for (uint32_t i = 0; i < devices; ++i) {
+        DeviceInfo d{};
+        uint32_t size = sizeof d;
+        ASSERT_EQ(QvsLib2GetDeviceInfo(&info.adapterKey, i, nullptr, &d, &size), kQvsOk);
+        EXPECT_EQ(d.identity.bus, 0u) << i;
+        EXPECT_EQ(d.identity.target, 0u) << i;
+    }
+    uint32_t volumes = 0;
+    ASSERT_EQ(QvsLib2GetVolumeCount(&info.adapterKey, &volumes), kQvsOk);
+    ASSERT_GT(volumes, 0u);
+    VolumeInfo v{};
+    uint32_t size = sizeof v;
+    ASSERT_EQ(QvsLib2GetVolumeInfo(nullptr, 0, &info.adapterKey, 1, &v, &size), kQvsOk);
+    EXPECT_EQ(v.bus, 0xFFFFFFFFu);
+    EXPECT_EQ(v.target, 0xFFFFFFFFu);
+}
+
+TEST_F(DirectLibrary, ScansSkippedMeansNoPortEnable) {
+    ASSERT_EQ(Discover(0x04000005), kQvsOk);
+    const uint32_t before = machine_->Unit(0).HandshakesServed();
+    AdapterInfo info{};
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsOk);
+    EXPECT_EQ(machine_->Unit(0).HandshakesServed() - before, 1u);  // IOC Init alone
+}
+
+TEST_F(DirectLibrary, ControllerDownAtCompletion) {
+    ASSERT_EQ(Discover(), kQvsOk);
+    Model(0).iocState = emu::IocState::Fault;
+    AdapterInfo info{};
+    const QvsLib2Status status = QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info);
+    if (profile::kUefi) {
+        // Listed as it is: a record, but no queues, devices or RAID.
+        EXPECT_EQ(status, kQvsOk);
+        EXPECT_EQ(info.irEnabled, 0u);
+        EXPECT_EQ(info.firmwareVersion, Model(0).firmwareVersion);
+        EXPECT_EQ(info.biosVersion, 0u);
+        uint32_t devices = 1;
+        EXPECT_EQ(QvsLib2GetDeviceCount(&info.adapterKey, &devices), kQvsOk);
+        EXPECT_EQ(devices, 0u);
+        EXPECT_EQ(machine_->LiveDmaAreas(), 0u);
+    } else {
+        EXPECT_EQ(status, kQvsNotReady);
+    }
+}
+
+TEST_F(DirectLibrary, ControllerDownAtDiscovery) {
+    Model(1).iocState = emu::IocState::Fault;
+    const QvsLib2Status status = Discover();
+    if (profile::kUefi) {
+        // Left as found, with no Facts to show.
+        EXPECT_EQ(status, kQvsOk);
+        EXPECT_EQ(count_, 2u);
+        AdapterInfo info{};
+        EXPECT_EQ(QvsLib2GetAdapterInfo(1, nullptr, &info, sizeof info), kQvsOk);
+        EXPECT_EQ(info.firmwareVersion, 0u);
+    } else {
+        // The reset never reaches READY: discovery ends there, the
+        // adapter listed.
+        EXPECT_EQ(status, kQvsNotReady);
+        EXPECT_EQ(count_, 2u);
+    }
+}
+
+TEST_F(DirectLibrary, TeardownGivesBackEveryBuffer) {
+    ASSERT_EQ(Discover(), kQvsOk);
+    for (uint32_t i = 0; i < count_; ++i) {
+        AdapterInfo info{};
+        ASSERT_EQ(QvsLib2GetAdapterInfo(i, nullptr, &info, sizeof info), kQvsOk);
+    }
+    EXPECT_GT(machine_->LiveDmaAreas(), 0u);
+    machine_->tracing = true;
+    QvsLib2Teardown();
+    EXPECT_EQ(machine_->LiveDmaAreas(), 0u);
+    EXPECT_TRUE(machine_->trace.empty());
+    EXPECT_EQ(g_library, nullptr);
+}
+
+}  // namespace
+}  // namespace directtest

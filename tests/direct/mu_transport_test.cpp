@@ -1,0 +1,386 @@
+// The message-unit transport against the emulated controller's message
+// unit: the handshake, the reset, the queues and every fault of the face
+// ending in the status the program reports, never in a hang.
+#include <cstring>
+#include <vector>
+
+#include "lib/wire.h"
+#include "tests/direct/direct_fixture.h"
+
+namespace directtest {
+namespace {
+
+using directhost::RegisterAccess;
+using emu::MuFault;
+
+constexpr uint32_t kDoorbell = 0x00;
+constexpr uint32_t kDiagKey = 0x04;
+constexpr uint32_t kIntStatus = 0x30;
+constexpr uint32_t kReplyFreeIndex = 0x48;
+constexpr uint32_t kReplyPostIndex = 0x6C;
+
+std::vector<uint32_t> Writes(const std::vector<RegisterAccess>& trace, uint32_t offset) {
+    std::vector<uint32_t> values;
+    for (const RegisterAccess& a : trace) {
+        if (a.write && a.offset == offset) values.push_back(a.value);
+    }
+    return values;
+}
+
+size_t WritesAnywhere(const std::vector<RegisterAccess>& trace) {
+    size_t n = 0;
+    for (const RegisterAccess& a : trace) n += a.write;
+    return n;
+}
+
+// An IOC Facts request through the queues: always answered with a frame.
+QvsLib2Status IssueFacts(MuAdapter& mu, uint8_t* reply, uint32_t timeout = 0) {
+    uint8_t frame[12] = {};
+    frame[3] = 0x03;
+    QvsLib2Request r{};
+    r.requestLength = sizeof frame;
+    r.requestFrame = frame;
+    r.replyCapacity = 68;
+    r.reply = reply;
+    r.timeoutSeconds = timeout;
+    return MuIssueRequest(mu, r);
+}
+
+using Handshake = DirectTest;
+
+TEST_F(Handshake, LongReplyIntoShortBufferKeepsTheFirstDwordsAndDrainsTheRest) {
+    MuAdapter& mu = Mu(0);
+    ASSERT_TRUE(MuDiagReset(mu, true));
+    uint32_t request[3] = {0x03000000, 0, 0};
+    uint32_t reply[8];
+    for (uint32_t& r : reply) r = 0xA5A5A5A5;
+    machine_->tracing = true;
+    ASSERT_TRUE(MuHandshake(mu, request, sizeof request, reply, 20, 1));
+    EXPECT_EQ((reply[0] >> 16) & 0xFF, 17u);  // the reply's length in dwords
+    EXPECT_EQ(reply[4] >> 16, 0x3000u >> 16);  // dword 4 stored ...
+    EXPECT_EQ(reply[5], 0xA5A5A5A5u);          // ... dword 5 not
+    // 17 dwords of two halves, then the closing signal, each acknowledged.
+    EXPECT_EQ(Writes(machine_->trace, kIntStatus).size(), 1 + 34 + 1u);
+    // The controller is free again: a second handshake works.
+    EXPECT_TRUE(MuHandshake(mu, request, sizeof request, reply, 20, 1));
+}
+
+TEST_F(Handshake, DoorbellInUseRefusedWithoutAnyWrite) {
+    MuAdapter& mu = Mu(0);
+    ASSERT_TRUE(MuDiagReset(mu, true));
+    machine_->Unit(0).SetFault(MuFault::DoorbellInUse);
+    machine_->tracing = true;
+    uint32_t request[3] = {0x03000000, 0, 0};
+    uint32_t reply[17] = {};
+    EXPECT_FALSE(MuHandshake(mu, request, sizeof request, reply, sizeof reply, 1));
+    EXPECT_EQ(WritesAnywhere(machine_->trace), 0u);
+}
+
+TEST_F(Handshake, PendingDoorbellInterruptClearedBeforeTheCommand) {
+    MuAdapter& mu = Mu(0);
+    // A finished reset leaves the firmware's state-change signal pending.
+    ASSERT_TRUE(MuDiagReset(mu, true));
+    machine_->tracing = true;
+    uint32_t request[3] = {0x03000000, 0, 0};
+    uint32_t reply[17] = {};
+    ASSERT_TRUE(MuHandshake(mu, request, sizeof request, reply, sizeof reply, 1));
+    ASSERT_GE(machine_->trace.size(), 3u);
+    size_t i = 0;
+    while (!machine_->trace[i].write) ++i;
+    EXPECT_EQ(machine_->trace[i].offset, kIntStatus);
+    EXPECT_EQ(machine_->trace[i].value, 0u);
+    EXPECT_EQ(machine_->trace[i + 1].offset, kDoorbell);
+    EXPECT_EQ(machine_->trace[i + 1].value, 0x42030000u);
+}
+
+using Reset = DirectTest;
+
+TEST_F(Reset, ProbeResetsToReadyAndStoresTheFacts) {
+    MuAdapter& mu = Mu(0);
+    EXPECT_EQ(MuProbe(mu), kQvsOk);
+    EXPECT_EQ(MuStateOf(MuReadState(mu)), mu::state::kReady);
+    EXPECT_EQ(wire::Get32(mu.iocFacts, 32), Model(0).firmwareVersion);
+    EXPECT_EQ(wire::Get16(mu.iocFacts, 36), 32u);
+    // The reset took its time on the controller's clock, not ours.
+    EXPECT_GE(machine_->stalledUs, 100000u + 50000u + 225000u);
+}
+
+TEST_F(Reset, KeyThatNeverUnlocksEndsAfterTheBound) {
+    MuAdapter& mu = Mu(0);
+    machine_->failRegister = [](const RegisterAccess& a) { return a.write && a.offset == kDiagKey && a.value == 0xB; };
+    machine_->tracing = true;
+    EXPECT_FALSE(MuDiagReset(mu, true));
+    size_t keys = 0;
+    for (const RegisterAccess& a : machine_->trace) keys += a.write && a.offset == kDiagKey;
+    EXPECT_EQ(keys, 6 * kMuUnlockAttempts);
+    EXPECT_EQ(MuProbe(mu), kQvsNotReady);
+}
+
+struct ProbeFault {
+    const char* name;
+    MuFault fault;
+    QvsLib2Status uefi;
+    QvsLib2Status dos;
+};
+
+class ProbeFaults : public DirectTest, public ::testing::WithParamInterface<ProbeFault> {};
+
+TEST_P(ProbeFaults, EndInTheBuildsStatus) {
+    MuAdapter& mu = Mu(0);
+    machine_->Unit(0).SetFault(GetParam().fault);
+    EXPECT_EQ(MuProbe(mu), profile::kUefi ? GetParam().uefi : GetParam().dos);
+    // Whatever failed, nothing of the Facts is half-stored.
+    const uint8_t zero[68] = {};
+    EXPECT_EQ(0, memcmp(mu.iocFacts, zero, sizeof zero));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProbeFaults,
+    ::testing::Values(ProbeFault{"ResetBitStuck", MuFault::ResetBitStuck, kQvsNotReady, kQvsNotReady},
+                      ProbeFault{"NeverReady", MuFault::NeverReady, kQvsNotReady, kQvsNotReady},
+                      ProbeFault{"DoorbellInUse", MuFault::DoorbellInUse, kQvsNotReady, kQvsOk},
+                      ProbeFault{"NoAck", MuFault::NoAck, kQvsNotReady, kQvsOk}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using Initialisation = DirectTest;
+
+TEST_F(Initialisation, IocInitPutsSlotOneOnTheOneFrame) {
+    MuAdapter& mu = Mu(0);
+    ASSERT_EQ(MuProbe(mu), kQvsOk);
+    machine_->tracing = true;
+    ASSERT_EQ(MuInitialize(mu, 0), kQvsOk);
+    const std::vector<uint32_t> doorbell = Writes(machine_->trace, kDoorbell);
+    ASSERT_GE(doorbell.size(), 19u);
+    EXPECT_EQ(doorbell[0], 0x42120000u);  // 18 dwords of IOC Init
+    const uint64_t base = doorbell[1 + 10] | (uint64_t{doorbell[1 + 11]} << 32);
+    EXPECT_EQ(base, mu.queues.requestFrame.device - 128);
+    EXPECT_EQ(doorbell[1 + 8], profile::kUefi ? static_cast<uint32_t>(mu.queues.senseBuffer.device >> 32) : 0u);
+    EXPECT_EQ(doorbell[1 + 9], profile::kUefi ? static_cast<uint32_t>(mu.queues.replyFramePool.device >> 32) : 0u);
+    EXPECT_EQ(MuStateOf(MuReadState(mu)), mu::state::kOperational);
+    EXPECT_NE(mu.queues.requestFrame.device, reinterpret_cast<uintptr_t>(mu.queues.requestFrame.host));
+}
+
+TEST_F(Initialisation, FaultedControllerGetsNothingAllocated) {
+    Model(0).iocState = emu::IocState::Fault;
+    MuAdapter& mu = Mu(0);
+    EXPECT_EQ(MuInitialize(mu, 0), kQvsNotReady);
+    EXPECT_EQ(machine_->dmaAllocations, 0u);
+}
+
+TEST_F(Initialisation, EachFailedAllocationIsReportedAndKept) {
+    const size_t areas = profile::kUefi ? 5 : 4;
+    for (size_t failing = 0; failing < areas; ++failing) {
+        SCOPED_TRACE(failing);
+        Start();
+        MuAdapter mu{};
+        mu.window = machine_->Window(0);
+        ASSERT_EQ(MuProbe(mu), kQvsOk);
+        machine_->failDmaAllocation = static_cast<long>(failing);
+        EXPECT_EQ(MuInitialize(mu, 0), kQvsMuInitFailed);
+        EXPECT_EQ(machine_->LiveDmaAreas(), failing);
+        MuRelease(mu);
+        EXPECT_EQ(machine_->LiveDmaAreas(), 0u);
+    }
+}
+
+TEST_F(Initialisation, IocInitWithHostAddressesIsRefusedByTheFirmware) {
+    MuAdapter& mu = Mu(0);
+    ASSERT_EQ(MuProbe(mu), kQvsOk);
+    uint8_t init[72] = {};
+    init[0] = 5;
+    init[3] = 0x02;
+    wire::Put16(init, 12, 0x0200);
+    wire::Put16(init, 26, 32);
+    wire::Put16(init, 28, 16);
+    wire::Put16(init, 30, 16);
+    uint8_t frame[128], post[128], freeq[64];
+    wire::Put64(init, 40, reinterpret_cast<uintptr_t>(frame) - 128);
+    wire::Put64(init, 48, reinterpret_cast<uintptr_t>(post));
+    wire::Put64(init, 56, reinterpret_cast<uintptr_t>(freeq));
+    uint8_t reply[20] = {};
+    ASSERT_TRUE(MuHandshakeMessage(mu, init, sizeof init, reply, sizeof reply, 1));
+    EXPECT_NE(wire::Get16(reply, 14), 0u);
+}
+
+using Requests = DirectTest;
+
+TEST_F(Requests, ReplyFreeIndexRunsRoundTheQueue) {
+    MuAdapter& mu = Started(0);
+    machine_->tracing = true;
+    for (int i = 0; i < 16; ++i) {
+        uint8_t reply[68] = {};
+        ASSERT_EQ(IssueFacts(mu, reply), kQvsOk);
+        EXPECT_EQ(wire::Get32(reply, 32), Model(0).firmwareVersion);
+    }
+    const std::vector<uint32_t> expected{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1};
+    EXPECT_EQ(Writes(machine_->trace, kReplyFreeIndex), expected);
+    EXPECT_EQ(mu.queues.replyPostHostIndex, 0u);
+    EXPECT_EQ(Writes(machine_->trace, kReplyPostIndex).back(), 0u);
+}
+
+TEST_F(Requests, NoDataMeansNoElement) {
+    MuAdapter& mu = Started(0);
+    uint8_t reply[68] = {};
+    uint8_t frame[12] = {0, 0, 0, 0x03};
+    QvsLib2Request r{};
+    r.requestLength = sizeof frame;
+    r.requestFrame = frame;
+    r.replyCapacity = sizeof reply;
+    r.reply = reply;
+    r.frameLength = 12;
+    ASSERT_EQ(MuIssueRequest(mu, r), kQvsOk);
+    const auto* sent = static_cast<const uint8_t*>(mu.queues.requestFrame.host);
+    for (int i = 12; i < 128; ++i) EXPECT_EQ(sent[i], 0) << i;
+    EXPECT_EQ(machine_->LiveDmaAreas(), profile::kUefi ? 5u : 4u);
+}
+
+struct ToolboxCase {
+    const char* name;
+    uint16_t tool;
+    bool currentGeneration;
+    uint32_t firstWord;    // at the element offset
+    uint32_t secondWord;   // 12 bytes further (the second simple element)
+    uint8_t ieeeFlags;     // byte 15 of an IEEE element
+};
+
+class ToolboxElements : public DirectTest, public ::testing::WithParamInterface<ToolboxCase> {};
+
+TEST_P(ToolboxElements, FollowTheToolAndTheGeneration) {
+    const ToolboxCase& c = GetParam();
+    MuAdapter& mu = Started(0);
+    mu.currentGeneration = c.currentGeneration;
+    uint8_t frame[60] = {};
+    wire::Put16(frame, 0, c.tool);
+    frame[3] = 0x17;
+    uint8_t out[8] = {'s', 'h', 'o', 'w', ' ', 'x', 0, 0};
+    uint8_t in[40] = {};
+    uint8_t reply[24] = {};
+    QvsLib2Request r{};
+    r.requestLength = sizeof frame;
+    r.requestFrame = frame;
+    r.replyCapacity = sizeof reply;
+    r.reply = reply;
+    r.dataOutLength = 6;
+    r.dataOut = out;
+    r.dataInLength = sizeof in;
+    r.dataIn = in;
+    r.frameLength = 60;
+    ASSERT_EQ(MuIssueRequest(mu, r), kQvsOk);
+    const auto* sent = static_cast<const uint8_t*>(mu.queues.requestFrame.host);
+    if (c.ieeeFlags) {
+        EXPECT_EQ(sent[60 + 15], c.ieeeFlags);
+        EXPECT_EQ(wire::Get32(sent, 60 + 8), sizeof in);
+    } else {
+        EXPECT_EQ(wire::Get32(sent, 60), c.firstWord);
+        EXPECT_EQ(wire::Get32(sent, 72), c.secondWord);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolboxElements,
+    ::testing::Values(ToolboxCase{"DiagnosticBothWaysCurrent", 3, true, 0xD7000006, 0xD3000028, 0},
+                      ToolboxCase{"DiagnosticBothWaysPrevious", 3, false, 0xD7000006, 0xD3000028, 0},
+                      // Tool 6 moves one way (data in wins); IEEE on current adapters only.
+                      ToolboxCase{"IsthmusCurrent", 6, true, 0, 0, 0x40},
+                      ToolboxCase{"IsthmusPrevious", 6, false, 0xD3000028, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WaitCase {
+    uint32_t timeout;
+    uint64_t polls;
+};
+
+class ReplyWait : public DirectTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(ReplyWait, CountsItsPolls) {
+    MuAdapter& mu = Started(0);
+    machine_->Unit(0).SetFault(MuFault::NoReply);
+    const uint64_t before = machine_->stalls;
+    uint8_t reply[68] = {};
+    EXPECT_EQ(IssueFacts(mu, reply, GetParam().timeout), mu::kBuild.replyTimeout);
+    EXPECT_EQ(machine_->stalls - before, GetParam().polls);
+    EXPECT_EQ(machine_->LiveDmaAreas(), profile::kUefi ? 5u : 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timeouts, ReplyWait, ::testing::Values(WaitCase{0, 3000}, WaitCase{5, 500}));
+
+TEST_F(Requests, ForeignSlotLeavesTheQueuesAlone) {
+    MuAdapter& mu = Started(0);
+    uint8_t reply[68] = {};
+    ASSERT_EQ(IssueFacts(mu, reply), kQvsOk);
+    machine_->Unit(0).SetFault(MuFault::ForeignSlot);
+    machine_->tracing = true;
+    EXPECT_EQ(IssueFacts(mu, reply), kQvsFailed);
+    EXPECT_EQ(mu.queues.replyPostHostIndex, 1u);
+    EXPECT_EQ(mu.queues.replyFreeHostIndex, 2u);
+    EXPECT_TRUE(Writes(machine_->trace, kReplyFreeIndex).empty());
+    EXPECT_TRUE(Writes(machine_->trace, kReplyPostIndex).empty());
+    const auto* slot = static_cast<const uint8_t*>(mu.queues.replyPostQueue.host) + 8;
+    EXPECT_NE(slot[0], 0xFF);
+}
+
+TEST_F(Requests, NeverStartedAdapterTouchesNothing) {
+    MuAdapter& mu = Mu(0);
+    ASSERT_EQ(MuProbe(mu), kQvsOk);
+    machine_->tracing = true;
+    const uint64_t allocations = machine_->dmaAllocations;
+    uint8_t reply[68] = {};
+    EXPECT_EQ(IssueFacts(mu, reply), kMuNotStarted);
+    EXPECT_TRUE(machine_->trace.empty());
+    EXPECT_EQ(machine_->dmaAllocations, allocations);
+}
+
+TEST_F(Requests, DataAreaThatCannotBeHadIsReleasedWithTheOther) {
+    MuAdapter& mu = Started(0);
+    const size_t standing = machine_->LiveDmaAreas();
+    machine_->failDmaAllocation = static_cast<long>(machine_->dmaAllocations + 1);
+    uint8_t frame[60] = {};
+    wire::Put16(frame, 0, 3);
+    frame[3] = 0x17;
+    uint8_t out[4] = {}, in[4] = {}, reply[24] = {};
+    QvsLib2Request r{};
+    r.requestLength = sizeof frame;
+    r.requestFrame = frame;
+    r.replyCapacity = sizeof reply;
+    r.reply = reply;
+    r.dataOutLength = sizeof out;
+    r.dataOut = out;
+    r.dataInLength = sizeof in;
+    r.dataIn = in;
+    r.frameLength = 60;
+    EXPECT_EQ(MuIssueRequest(mu, r), kQvsNoMemory);
+    EXPECT_EQ(machine_->LiveDmaAreas(), standing);
+}
+
+TEST_F(Requests, RegisterFailureWhileWaitingIsAFailure) {
+    if (!mu::kBuild.registersMayFail) GTEST_SKIP() << "register access cannot fail in this build";
+    MuAdapter& mu = Started(0);
+    machine_->failRegister = [](const RegisterAccess& a) { return !a.write && a.offset == kIntStatus; };
+    uint8_t reply[68] = {};
+    EXPECT_EQ(IssueFacts(mu, reply), kQvsFailed);
+}
+
+TEST_F(Requests, OversizedFrameIsRefusedBeforeAnythingIsWritten) {
+    MuAdapter& mu = Started(0);
+    uint8_t frame[200] = {0, 0, 0, 0x03};
+    uint8_t reply[68] = {};
+    QvsLib2Request r{};
+    r.requestLength = sizeof frame;
+    r.requestFrame = frame;
+    r.replyCapacity = sizeof reply;
+    r.reply = reply;
+    machine_->tracing = true;
+    EXPECT_EQ(MuIssueRequest(mu, r), kQvsInvalidArgument);
+    EXPECT_TRUE(machine_->trace.empty());
+}
+
+TEST_F(Requests, ReleaseGivesEveryBufferBackAndWritesNothing) {
+    MuAdapter& mu = Started(0);
+    machine_->tracing = true;
+    MuRelease(mu);
+    EXPECT_EQ(machine_->LiveDmaAreas(), 0u);
+    EXPECT_TRUE(machine_->trace.empty());
+}
+
+}  // namespace
+}  // namespace directtest
