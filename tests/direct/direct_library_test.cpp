@@ -82,12 +82,15 @@ TEST_F(DirectLibrary, DevicesAreNumberedZeroAndVolumesUnknown) {
         EXPECT_EQ(d.identity.bus, 0u) << i;
         EXPECT_EQ(d.identity.target, 0u) << i;
     }
+    // The default machine's first volume is a foreign (inactive) one, the
+    // second the active boot mirror.
     uint32_t volumes = 0;
     ASSERT_EQ(QvsLib2GetVolumeCount(&info.adapterKey, &volumes), kQvsOk);
-    ASSERT_GT(volumes, 0u);
+    ASSERT_EQ(volumes, 2u);
     VolumeInfo v{};
     uint32_t size = sizeof v;
-    ASSERT_EQ(QvsLib2GetVolumeInfo(nullptr, 0, &info.adapterKey, 1, &v, &size), kQvsOk);
+    ASSERT_EQ(QvsLib2GetVolumeInfo(nullptr, 1, &info.adapterKey, 1, &v, &size), kQvsOk);
+    ASSERT_EQ(v.status.inactive, 0u);
     EXPECT_EQ(v.bus, 0xFFFFFFFFu);
     EXPECT_EQ(v.target, 0xFFFFFFFFu);
 }

@@ -59,8 +59,9 @@ TEST_F(Handshake, LongReplyIntoShortBufferKeepsTheFirstDwordsAndDrainsTheRest) {
     EXPECT_EQ((reply[0] >> 16) & 0xFF, 17u);  // the reply's length in dwords
     EXPECT_EQ(reply[4] >> 16, 0x3000u >> 16);  // dword 4 stored ...
     EXPECT_EQ(reply[5], 0xA5A5A5A5u);          // ... dword 5 not
-    // 17 dwords of two halves, then the closing signal, each acknowledged.
-    EXPECT_EQ(Writes(machine_->trace, kIntStatus).size(), 1 + 34 + 1u);
+    // The reset's pending signal, the listening signal, 17 dwords of two
+    // halves and the closing signal, each acknowledged.
+    EXPECT_EQ(Writes(machine_->trace, kIntStatus).size(), 1 + 1 + 34 + 1u);
     // The controller is free again: a second handshake works.
     EXPECT_TRUE(MuHandshake(mu, request, sizeof request, reply, 20, 1));
 }

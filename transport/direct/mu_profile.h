@@ -26,6 +26,6 @@ struct BuildDifferences {
 constexpr BuildDifferences kUefiDifferences{512, 51200, 51200, true, true, kQvsTimeout, true, true, true, true};
 constexpr BuildDifferences kDosDifferences{10, 1000, 1000, false, false, kQvsFailed, false, false, false, false};
 
-constexpr const BuildDifferences& kBuild = profile::kUefi ? kUefiDifferences : kDosDifferences;
+inline constexpr const BuildDifferences& kBuild = profile::kUefi ? kUefiDifferences : kDosDifferences;
 
 }  // namespace mu
