@@ -246,7 +246,9 @@ void MessageUnit::ServeRequest(uint32_t low, uint32_t high) {
         const bool carriesSense = function == 0x00 || function == 0x16;
         if (carriesSense && Get32(request.frame, kSenseAddressAt) != 0) request.senseCapacity = kSenseRoom;
         reply = emulator_.Issue(index_, request);
-        if (reply.noReply || fault_ == MuFault::NoReply) return;
+        // A request the driver face would fail (a driver fault rule) has no
+        // driver here to fail it: the controller simply never answers.
+        if (reply.noReply || reply.failErrno != 0 || fault_ == MuFault::NoReply) return;
         if (!reply.dataIn.empty() && !memory_.Write(in.address, reply.dataIn.data(), reply.dataIn.size())) ++busErrors_;
         if (carriesSense && !reply.sense.empty() && !memory_.Write(sense, reply.sense.data(), reply.sense.size())) {
             ++busErrors_;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -59,6 +60,26 @@ std::string ProgramUnderTest() {
     if (direct == nullptr) return "linux";
     const std::string path = direct;
     return path.find("uefi") != std::string::npos ? "uefi" : "dos";
+}
+
+std::string ForProgram(const std::string& linuxText, const std::vector<ProgramText>& others) {
+    const std::string program = ProgramUnderTest();
+    if (program == "linux") return linuxText;
+    for (const ProgramText& other : others) {
+        if (program == other.program) return other.text;
+    }
+    for (const ProgramText& other : others) {
+        if (std::string(other.program) == "direct") return other.text;
+    }
+    return linuxText;
+}
+
+std::string PercentComplete(const std::string& linuxText) {
+    if (ProgramUnderTest() != "uefi") return linuxText;
+    const int whole = atoi(linuxText.c_str());
+    char text[16];
+    snprintf(text, sizeof text, "%2d%%", whole);
+    return text;
 }
 
 ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const std::string& stdinText,

@@ -40,6 +40,19 @@ private:
 // direct programs on.
 std::string ProgramUnderTest();
 
+// Where the direct programs print something else by design, a case gives
+// their text beside the Linux program's; program is "uefi", "dos" or
+// "direct" (both).
+struct ProgramText {
+    const char* program;
+    std::string text;
+};
+std::string ForProgram(const std::string& linuxText, const std::vector<ProgramText>& others);
+
+// A STATUS percentage given as the Linux program prints it ("75.00%"): the
+// UEFI program prints whole percents ("75%").
+std::string PercentComplete(const std::string& linuxText);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 

@@ -60,7 +60,9 @@ TEST(List, AdapterOnALaterIocNumberIsFoundAndUnknownBoardsNamedSo) {
 TEST(List, AdaptersOfOtherFamiliesAreNotListed) {
     EmulatedMachine machine(Topology(Adapter(0, "0x0A11", 1, 0, 0, "0x2000", "/dev/qvs2ctl")));
     const auto r = machine.Run({"list"});
-    EXPECT_EQ(r.out, std::string(kBanner) + "QUILLARC: QVSLib2 Error 1\n");
+    // Without a driver, a PCI walk that finds nothing of ours is no error.
+    EXPECT_EQ(r.out, std::string(kBanner) + testsupport::ForProgram("QUILLARC: QVSLib2 Error 1\n",
+                                                                    {{"direct", "QUILLARC: No Controllers Found.\n"}}));
     EXPECT_EQ(r.exitStatus, 1);
 }
 
@@ -75,6 +77,13 @@ TEST(List, FaultedLastAdapterHidesNothing) {
     const std::vector<testsupport::EnvChange> quick = {{"QUILLARC_EMU_TIME_SCALE", "0"}};
 
     const auto list = machine.Run({"list"}, "", quick);
+    if (testsupport::ProgramUnderTest() == "dos") {
+        // The DOS program resets every controller it finds; one that stays
+        // in FAULT ends discovery, and nothing can be opened.
+        EXPECT_EQ(list.out, std::string(kBanner) + "QUILLARC: QVSLib2 Error 57\n");
+        EXPECT_EQ(list.exitStatus, 1);
+        return;
+    }
     EXPECT_EQ(list.out, kBanner + kHeader +
                             "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" + kHeader +
                             "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" + kDone);

@@ -141,8 +141,11 @@ TEST(CreateWithPi, EnablePIRefusesADriveWithoutPi) {
     EmulatedMachine machine(kPiDrives);
     const std::string before = StateText(machine);
     const ProgramResult r = machine.Run({"0", "create", "raid1", "max", "1:0", "1:2", "EnablePI", "noprompt"});
-    // Drive 1:2 is the host's target 2 on bus 0.
-    EXPECT_EQ(r.out, kBanner + Refused("QUILLARC: Invalid drive specified at Bus:0 Target:2. The drive type is invalid.\n"));
+    // Drive 1:2 is the host's target 2 on bus 0; the direct programs have no
+    // host numbering and register every device at 0/0.
+    EXPECT_EQ(r.out, kBanner + Refused("QUILLARC: Invalid drive specified at Bus:0 Target:" +
+                                       testsupport::ForProgram("2", {{"direct", "0"}}) +
+                                       ". The drive type is invalid.\n"));
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(StateText(machine), before);
 }

@@ -112,7 +112,7 @@ std::string StatusReport(const std::string& controller, const std::vector<Status
         if (!v.progress.empty()) {
             out += "  Volume size (in sectors)                : " + v.progress[0] + "\n";
             out += "  Number of remaining sectors             : " + v.progress[1] + "\n";
-            out += "  Percentage complete                     : " + v.progress[2] + "\n";
+            out += "  Percentage complete                     : " + testsupport::PercentComplete(v.progress[2]) + "\n";
         }
     }
     return out;

@@ -55,7 +55,7 @@ TEST(Status, ProgressOfARunningResync) {
                          "  Physical disk I/Os                      : Not quiesced\n"
                          "  Volume size (in sectors)                : 1000\n"
                          "  Number of remaining sectors             : 250\n"
-                         "  Percentage complete                     : 75.00%\n" + kDone);
+                         "  Percentage complete                     : " + testsupport::PercentComplete("75.00%") + "\n" + kDone);
     EXPECT_EQ(r.exitStatus, 0);
 }
 
@@ -96,7 +96,7 @@ TEST(Status, ResyncNamedFirstAndNoWwidLine) {
                          "  Physical disk I/Os                      : Not quiesced\n"
                          "  Volume size (in sectors)                : 800\n"
                          "  Number of remaining sectors             : 600\n"
-                         "  Percentage complete                     : 25.00%\n" + kDone);
+                         "  Percentage complete                     : " + testsupport::PercentComplete("25.00%") + "\n" + kDone);
     EXPECT_EQ(r.exitStatus, 0);
 }
 
