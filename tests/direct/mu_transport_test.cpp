@@ -203,7 +203,80 @@ TEST_F(Initialisation, IocInitWithHostAddressesIsRefusedByTheFirmware) {
     EXPECT_NE(wire::Get16(reply, 14), 0u);
 }
 
+struct InitFault {
+    const char* name;
+    MuFault fault;       // set after the probe
+    const char* rule;    // a firmware fault rule of the topology, or empty
+    QvsLib2Status status;
+};
+
+class InitialisationFaults : public DirectTest, public ::testing::WithParamInterface<InitFault> {};
+
+TEST_P(InitialisationFaults, EndInTheirStatus) {
+    const InitFault& c = GetParam();
+    if (*c.rule) {
+        Start(std::string(R"({"adapters": [{"iocNumber": 0, "node": "/dev/qvs3ctl", "pci": {"deviceId": "0x0C20"},
+                                "faults": [)") + c.rule + "]}]}");
+    }
+    MuAdapter& mu = Mu(0);
+    ASSERT_EQ(MuProbe(mu), kQvsOk);
+    machine_->Unit(0).SetFault(c.fault);
+    EXPECT_EQ(MuInitialize(mu, 0), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InitialisationFaults,
+    ::testing::Values(InitFault{"DoorbellInUse", MuFault::DoorbellInUse, "", kQvsMuInitFailed},
+                      InitFault{"NoAck", MuFault::NoAck, "", kQvsMuInitFailed},
+                      InitFault{"IocInitRefused", MuFault::None, R"({"function": 2, "iocStatus": "0x0007"})",
+                                kQvsMuInitFailed},
+                      InitFault{"PortEnableRefused", MuFault::None, R"({"function": 6, "iocStatus": "0x0004"})",
+                                kQvsFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 using Requests = DirectTest;
+
+// SCSI I/O to the default machine's host-visible drive at 2:3.
+QvsLib2Status ScsiToSlot3(MuAdapter& mu, uint8_t opcode, uint8_t* reply, uint8_t* sense) {
+    uint8_t frame[96] = {};
+    wire::Put16(frame, 0, 14);
+    frame[3] = 0x00;
+    frame[18] = 32;
+    wire::Put16(frame, 36, 6);
+    frame[64] = opcode;
+    QvsLib2Request r{};
+    r.requestLength = sizeof frame;
+    r.requestFrame = frame;
+    r.replyCapacity = 52;
+    r.reply = reply;
+    r.senseLength = 32;
+    r.sense = sense;
+    r.frameLength = 96;
+    return MuIssueRequest(mu, r);
+}
+
+TEST_F(Requests, ScsiSuccessWithoutFrameLeavesTheReplyAlone) {
+    MuAdapter& mu = Started(0);
+    uint8_t reply[52], sense[32] = {};
+    memset(reply, 0xEE, sizeof reply);
+    ASSERT_EQ(ScsiToSlot3(mu, 0x00, reply, sense), kQvsOk);  // TEST UNIT READY
+    for (uint8_t b : reply) ASSERT_EQ(b, 0xEE);
+    EXPECT_EQ(mu.queues.replyFreeHostIndex, 1u);  // no frame was taken
+    EXPECT_EQ(mu.queues.replyPostHostIndex, 1u);
+}
+
+TEST_F(Requests, SenseDataOnlyWhereTheBuildHasASenseBuffer) {
+    MuAdapter& mu = Started(0);
+    uint8_t reply[52] = {}, sense[32] = {};
+    ASSERT_EQ(ScsiToSlot3(mu, 0xC5, reply, sense), kQvsOk);  // no such command
+    EXPECT_EQ(reply[12], 0x02);                               // CHECK CONDITION
+    if (mu::kBuild.senseBuffer) {
+        EXPECT_EQ(sense[0] & 0x7F, 0x70);
+        EXPECT_EQ(sense[2] & 0x0F, 0x05);  // ILLEGAL REQUEST
+    } else {
+        for (uint8_t b : sense) EXPECT_EQ(b, 0);
+    }
+}
 
 TEST_F(Requests, ReplyFreeIndexRunsRoundTheQueue) {
     MuAdapter& mu = Started(0);
