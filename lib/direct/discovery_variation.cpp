@@ -49,7 +49,8 @@ void FillFromPci(AdapterObject& a, const PciFunction& f) {
     info.subsystemDeviceId = f.subsystemDeviceId;
     info.subsystemVendorId = f.subsystemVendorId;
     info.pciLocation = f.pciLocation;
-    info.reserved1 = f.segment;
+    // DOS has no PCI segments; the word stays 0 there whatever the walk says.
+    info.reserved1 = profile::kUefi ? f.segment : 0;
 }
 
 // The record's fields that need no request.
