@@ -212,10 +212,12 @@ void MessageUnit::ServeRequest(uint32_t low, uint32_t high) {
     if (elementsOk && at >= 0) {
         Element first;
         elementsOk = ParseElement(request.frame, static_cast<size_t>(at), ieee, first);
+        Element second;
         if (elementsOk && BothWays(function, request.frame) && first.length != 0) {
-            Element second;
             elementsOk = ParseElement(request.frame, static_cast<size_t>(at) + (ieee ? kIeeeSize : kSimpleSize), ieee,
                                       second);
+        }
+        if (elementsOk && second.length != 0) {
             out = first;
             in = second;
             // An IEEE element carries no direction: the pair is out, then in.
