@@ -139,7 +139,6 @@ constexpr uint32_t kSimpleToController = 0xD7000000;
 constexpr uint32_t kSimpleLengthMask = 0x00FFFFFF;
 constexpr uint32_t kIeeeFlagsAt = 15;
 constexpr uint8_t kIeeeEndOfList = 0x40;
-constexpr uint32_t kLargestElements = 32;  // two IEEE elements
 }  // namespace sge
 
 // Poll intervals.
