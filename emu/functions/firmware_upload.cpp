@@ -1,7 +1,7 @@
 // Firmware upload: pieces of a flash image at any offset.
 #include <algorithm>
 
-#include "emu/drive/option_rom.h"
+#include "emu/flash/option_rom.h"
 #include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
 #include "emu/layouts/service_frames.h"

@@ -1,4 +1,4 @@
-#include "emu/drive/option_rom.h"
+#include "emu/flash/option_rom.h"
 
 namespace emu {
 

@@ -2,7 +2,7 @@
 // compatibility check.
 #include "emu/engine/raid_engine.h"
 #include "emu/firmware_status.h"
-#include "emu/functions/raid_actions.h"
+#include "emu/functions/raid/raid_actions.h"
 #include "emu/pages/stored_pages.h"
 
 namespace emu {

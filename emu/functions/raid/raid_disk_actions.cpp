@@ -4,8 +4,8 @@
 
 #include "emu/engine/raid_engine.h"
 #include "emu/engine/settings.h"
-#include "emu/functions/raid_actions.h"
-#include "emu/functions/raid_refusal.h"
+#include "emu/functions/raid/raid_actions.h"
+#include "emu/functions/raid/raid_refusal.h"
 
 namespace emu {
 

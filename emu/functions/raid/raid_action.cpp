@@ -2,7 +2,7 @@
 // RAID engine (emu/engine) carries what they set in motion.
 #include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
-#include "emu/functions/raid_actions.h"
+#include "emu/functions/raid/raid_actions.h"
 
 namespace emu {
 

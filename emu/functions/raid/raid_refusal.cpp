@@ -1,4 +1,4 @@
-#include "emu/functions/raid_refusal.h"
+#include "emu/functions/raid/raid_refusal.h"
 
 #include "emu/firmware_status.h"
 
