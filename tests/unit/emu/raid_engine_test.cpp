@@ -12,7 +12,7 @@
 
 #include "emu/engine/raid_engine.h"
 #include "emu/engine/settings.h"
-#include "emu/functions/raid_refusal.h"
+#include "emu/functions/raid/raid_refusal.h"
 #include "tests/unit/emu/emu_test_util.h"
 
 namespace {
