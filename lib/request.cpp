@@ -36,6 +36,11 @@ QvsLib2Request MakeRequest(uint32_t adapterKey, void* frame, uint32_t frameLengt
     return r;
 }
 
+bool PassthroughIocStatusAccepted(uint16_t iocStatus) {
+    const uint16_t s = iocStatus & reply::kStatusMask;
+    return s == iocstatus::kSuccess || s == iocstatus::kScsiDataOverrun || s == iocstatus::kScsiDataUnderrun;
+}
+
 QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request) {
     if (request == nullptr) return kQvsInvalidArgument;
     NoteOutgoingRequest();

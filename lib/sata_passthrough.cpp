@@ -86,7 +86,7 @@ QvsLib2Status QvsLib2SataPassthrough(const uint32_t* /*adapterKey*/, SataPassthr
     status = QvsLib2IssueRequest(&r);
     rec->status = r.status;
     if (status != kQvsOk) return status;
-    if ((wire::Get16(replyFrame, reply::kIocStatus) & reply::kStatusMask) != 0) return kQvsFailed;
+    if (!PassthroughIocStatusAccepted(wire::Get16(replyFrame, reply::kIocStatus))) return kQvsFailed;
     rec->sasStatus = wire::Get8(replyFrame, frame::kReplySasStatus);
     rec->statusControl = wire::Get32(replyFrame, frame::kReplyStatusControl);
     rec->dataOutLength = wire::Get32(replyFrame, frame::kReplyTransferCount);

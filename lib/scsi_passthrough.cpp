@@ -35,11 +35,6 @@ struct Target {
     uint8_t lun;
 };
 
-bool ScsiIocStatusAccepted(uint16_t iocStatus) {
-    const uint16_t s = iocStatus & reply::kStatusMask;
-    return s == iocstatus::kSuccess || s == iocstatus::kScsiDataOverrun || s == iocstatus::kScsiDataUnderrun;
-}
-
 // One attempt; fills the record's result fields as the adapter generation
 // has them.
 QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
@@ -81,7 +76,7 @@ QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
     QvsLib2Status status = QvsLib2IssueRequest(&r);
     if (status != kQvsOk) return status;
     const uint16_t iocStatus = wire::Get16(replyFrame, reply::kIocStatus);
-    status = ScsiIocStatusAccepted(iocStatus) ? kQvsOk : kQvsFailed;
+    status = PassthroughIocStatusAccepted(iocStatus) ? kQvsOk : kQvsFailed;
     const uint8_t scsiStatus = wire::Get8(replyFrame, frame::kReplyScsiStatus);
     const bool storeIoc = previous && (!toDisk || status == kQvsOk);
     if (storeIoc) {

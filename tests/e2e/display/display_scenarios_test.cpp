@@ -1,6 +1,7 @@
 // DISPLAY on machines built to show one behaviour each.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,14 +136,55 @@ TEST(DisplayScenarios, OddBlockSizeIsAvailableWithUnknownSizeInConsoleAndFile) {
     EXPECT_FALSE(Has(r.out, "  GUID                                    : KESTRAN "));
 }
 
+// An ATA model of 40 characters whose last four are `tail`.
+std::string AtaModel(const std::string& tail) {
+    std::string model = "ORVELLA OH-7 1200";
+    model.resize(36, ' ');
+    return model + tail;
+}
+
 TEST(DisplayScenarios, FruLineForTheOemsDrives) {
+    const struct {
+        std::string extra;
+        std::string fru;  // empty: no FRU line in this drive's block
+    } drives[] = {
+        {", \"vendor\": \"QZN\", \"fruPartNumber\": \"01QZN7741FRU\"", "01QZN7741FRU"},
+        {"", ""},
+        {", \"protocol\": \"SATA\", \"ataModel\": \"" + AtaModel("QZN ") + "\", \"fruPartNumber\": \"QZN48FRU\"",
+         "QZN48FRU"},
+        {", \"protocol\": \"SATA\", \"ataModel\": \"" + AtaModel("QZNX") + "\", \"fruPartNumber\": \"QZN49FRU\"", ""},
+        {", \"protocol\": \"SATA\", \"ataModel\": \"" + AtaModel("qzn ") + "\"", ""},
+    };
     Machine m;
-    m.devices = {Disk(11, 0, ", \"vendor\": \"QZN\", \"fruPartNumber\": \"01QZN7741FRU\""), Disk(12, 1)};
+    for (size_t i = 0; i < std::size(drives); ++i) m.devices.push_back(Disk(11 + int(i), int(i), drives[i].extra));
     const std::string out = Report(m, {"0", "display", "out.txt", "qznfru"});
-    EXPECT_TRUE(Has(out, "  Model Number                            : "));
-    EXPECT_TRUE(Has(out, "  QZN FRU/CRU                              : 01QZN7741FRU\n"
-                         "  Firmware Revision                       : "));
-    EXPECT_EQ(out.find("QZN FRU/CRU"), out.rfind("QZN FRU/CRU"));
+    size_t block = 0;
+    for (size_t i = 0; i < std::size(drives); ++i) {
+        block = out.find("  Slot #                                  : " + std::to_string(i) + "\n", block);
+        ASSERT_NE(block, std::string::npos) << i;
+        const size_t firmware = out.find("  Firmware Revision", block);
+        const std::string fields = out.substr(block, firmware - block);
+        if (drives[i].fru.empty()) {
+            EXPECT_FALSE(Has(fields, "QZN FRU/CRU")) << i;
+        } else {
+            EXPECT_TRUE(Has(fields, "  QZN FRU/CRU                              : " + drives[i].fru + "\n")) << i;
+        }
+    }
+}
+
+TEST(DisplayScenarios, DefaultMachineShowsTheFruOfItsSasAndSataOemDrives) {
+    EmulatedMachine machine;
+    const auto r = machine.Run({"0", "display", "qznfru"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string fru = "  QZN FRU/CRU                              : ";
+    const size_t sas = r.out.find(fru + "01QZN7741FRU\n");
+    const size_t sata = r.out.find(fru + "QZN48FRU\n");
+    ASSERT_NE(sas, std::string::npos);
+    ASSERT_NE(sata, std::string::npos);
+    EXPECT_NE(r.out.rfind("  Slot #                                  : 4\n", sas), std::string::npos);
+    EXPECT_LT(r.out.rfind("  Slot #                                  : 8\n", sata), sata);
+    EXPECT_GT(r.out.rfind("  Slot #                                  : 8\n", sata), sas);
+    EXPECT_EQ(r.out.find(fru, sata + 1), std::string::npos);
 }
 
 TEST(DisplayScenarios, ManyDevicesShowTheFirst512WithANote) {

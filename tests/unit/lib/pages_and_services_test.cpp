@@ -1,6 +1,7 @@
 // Configuration pages, pass-through and adapter services against the
 // emulated controller.
 #include <cstring>
+#include <string>
 
 #include "lib/bios_image.h"
 #include "lib/pages.h"
@@ -170,6 +171,63 @@ TEST_F(PagesTest, SataRecordOfTheWrongSizeIsRefused) {
     SataPassthrough rec{};
     rec.recordSize = sizeof rec - 1;
     EXPECT_EQ(QvsLib2SataPassthrough(&Adapter(0)->id.key, &rec), kQvsBadRecordSize);
+}
+
+// Replaces the IOCStatus of SATA pass-through replies (0xFFFF: leaves it).
+uint16_t g_sataReplyStatus = 0xFFFF;
+QvsLib2Status RewriteSataStatus(const TransportAdapter& a, QvsLib2Request& r) {
+    const QvsLib2Status s = g_below->issueRequest(a, r);
+    if (static_cast<const uint8_t*>(r.requestFrame)[3] == 0x1C && g_sataReplyStatus != 0xFFFF) {
+        wire::Put16(r.reply, 14, g_sataReplyStatus);
+    }
+    return s;
+}
+
+TEST_F(PagesTest, SataIdentifyOutcomeFollowsTheReplyStatus) {
+    uint32_t count = 0;
+    ASSERT_EQ(QvsLib2GetDeviceCount(&Adapter(0)->id.key, &count), kQvsOk);
+    DeviceInfo sata{};
+    for (uint32_t i = 0; i < count && sata.identity.devHandle != 19; ++i) {
+        uint32_t size = sizeof sata;
+        ASSERT_EQ(QvsLib2GetDeviceInfo(&Adapter(0)->id.key, i, nullptr, &sata, &size), kQvsOk);
+    }
+    ASSERT_EQ(sata.identity.devHandle, 19);
+    g_below = g_transport;
+    QvsLib2Transport rewriting = *g_transport;
+    rewriting.issueRequest = RewriteSataStatus;
+    const struct {
+        uint16_t replyStatus;
+        QvsLib2Status expected;
+        uint16_t recorded;
+    } cases[] = {
+        {0xFFFF, kQvsOk, 0x0044},  // the drive's own answer: 512 bytes for a 256-byte buffer
+        {0x0000, kQvsOk, 0},
+        {0x0045, kQvsOk, 0x0045},
+        {0x0043, kQvsFailed, 0x0043},
+        {0x8004, kQvsFailed, 0x0004},
+    };
+    for (const auto& c : cases) {
+        g_sataReplyStatus = c.replyStatus;
+        uint8_t identify[256] = {};
+        SataPassthrough rec{};
+        rec.recordSize = sizeof rec;
+        rec.objectKey = sata.deviceKey;
+        rec.pio = rec.dataTransfer = rec.read = 1;
+        rec.dataInLength = sizeof identify;
+        rec.dataIn = identify;
+        rec.commandFis[0] = 0x27;
+        rec.commandFis[1] = 0x80;
+        rec.commandFis[2] = 0xEC;
+        g_transport = &rewriting;
+        EXPECT_EQ(QvsLib2SataPassthrough(&Adapter(0)->id.key, &rec), c.expected) << std::hex << c.replyStatus;
+        g_transport = g_below;
+        EXPECT_EQ(rec.status.iocStatus, c.recorded) << std::hex << c.replyStatus;
+        if (c.expected == kQvsOk) {
+            EXPECT_EQ(rec.dataOutLength, 256u);  // the transfer count
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(identify) + 90, 4), "ZQ N");
+        }
+    }
+    g_sataReplyStatus = 0xFFFF;
 }
 
 TEST_F(PagesTest, DiscoveryRunsOnce) {
