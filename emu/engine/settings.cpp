@@ -1,5 +1,8 @@
 #include "emu/engine/settings.h"
 
+#include <algorithm>
+
+#include "emu/engine/raid_engine.h"
 #include "emu/model/topology_fill.h"
 
 namespace emu {
@@ -44,6 +47,28 @@ uint64_t UsableBlocks(const Adapter& a, const Device& d) {
     uint64_t reserve = d.blockSize ? (reserveMiB << 20) / d.blockSize : 0;
     uint64_t blocks = d.blocks ? CoercedMaxLba(d) + 1 : 0;
     return blocks > reserve ? blocks - reserve : 0;
+}
+
+uint64_t VolumeCapacity(const Adapter& a, uint8_t type, const std::vector<const Device*>& drives) {
+    if (drives.empty()) return 0;
+    uint64_t usable = UINT64_MAX;
+    for (const Device* d : drives) usable = std::min(usable, UsableBlocks(a, *d));
+    const uint64_t n = drives.size();
+    return raid::IsMirrored(type) ? usable * n / 2 : usable * n;
+}
+
+void SizeUnsizedVolumes(Adapter& a) {
+    for (auto& v : a.volumes) {
+        if (v.maxLba || v.members.empty()) continue;
+        std::vector<const Device*> drives;
+        for (const auto& m : v.members) {
+            const PhysDisk* pd = FindPhysDiskByNumber(a, m.physDiskNumber);
+            const Device* d = pd ? FindDevice(a, pd->handle) : nullptr;
+            if (d) drives.push_back(d);
+        }
+        const uint64_t capacity = VolumeCapacity(a, v.type, drives);
+        v.maxLba = capacity ? capacity - 1 : 0;
+    }
 }
 
 }  // namespace emu

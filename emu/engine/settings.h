@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "emu/model/model.h"
 
@@ -42,5 +43,11 @@ bool FourKMode(const Adapter& a);
 // Blocks of a drive a volume member can use: the coerced size less the
 // metadata reserve (512 MiB unless manufacturing page 4 selects IOC page 6's).
 uint64_t UsableBlocks(const Adapter& a, const Device& d);
+// Blocks a volume of `type` holds on these drives: the smallest member's
+// usable blocks for each member, half of that for mirrored types.
+uint64_t VolumeCapacity(const Adapter& a, uint8_t type, const std::vector<const Device*>& drives);
+// Gives every volume without a size (maxLba 0) the size creation would have
+// given it; needs the adapter's stored pages, which choose the reserve.
+void SizeUnsizedVolumes(Adapter& a);
 
 }  // namespace emu

@@ -8,6 +8,7 @@
 #include <set>
 #include <type_traits>
 
+#include "emu/engine/settings.h"
 #include "emu/model/fields.h"
 #include "emu/model/topology_fill.h"
 #include "emu/pages/stored_pages.h"
@@ -326,6 +327,7 @@ Model ModelFromJson(const json& doc) {
         auto settings = aj.find("settings");
         BuildStoredPages(adapter, settings == aj.end() ? none : *settings, path + ".settings");
         for (auto& [id, page] : saved) adapter.pages[id] = std::move(page);
+        SizeUnsizedVolumes(adapter);
         model.adapters.push_back(std::move(adapter));
     }
     CheckModel(model);

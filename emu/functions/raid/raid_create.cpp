@@ -125,11 +125,9 @@ Refusal CheckGeometry(const Adapter& a, const Request& req, Plan& p) {
         if ((stripe & (stripe - 1)) || bytes < kMinStripeBytes || bytes > kMaxStripeBytes) return Refusal::StripeSize;
         p.stripe = stripe;
     }
-    uint64_t usable = UINT64_MAX;
-    for (const Device* d : p.drives) usable = std::min(usable, UsableBlocks(a, *d));
-    uint64_t n = p.drives.size();
-    uint64_t capacity = raid::IsMirrored(p.type) ? usable * n / 2 : usable * n;
-    if (p.type == 2 && (p.flags & creation::kMigrate)) capacity = usable;
+    uint64_t capacity = VolumeCapacity(a, p.type, p.drives);
+    // Migration keeps the primary's data: the volume is one drive large.
+    if (p.type == 2 && (p.flags & creation::kMigrate)) capacity = capacity * 2 / p.drives.size();
     uint64_t wanted = Get64(s, creation::kMaxLba);
     if (capacity == 0 || (wanted != 0 && wanted >= capacity)) return Refusal::TooSmall;
     p.maxLba = wanted ? wanted : capacity - 1;

@@ -8,7 +8,7 @@ namespace {
 
 json Drive(int handle, int slot) {
     return {{"handle", handle}, {"enclosure", 2}, {"slot", slot}, {"parent", 9}, {"phy", slot + 4},
-            {"blocks", 2097152}, {"serial", "SN" + std::to_string(handle)}};
+            {"blocks", 3145728}, {"serial", "SN" + std::to_string(handle)}};
 }
 
 }  // namespace

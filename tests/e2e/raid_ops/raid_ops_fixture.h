@@ -21,6 +21,7 @@ extern const std::string kBanner;
 //   2:3       plain drive
 //   2:4, 2:5  empty bays
 //   2:6, 2:7  inactive foreign RAID1 volume 301, physical disks 3 and 4
+// Drives of 3145728 blocks leave 2097152 after the metadata reserve.
 // Background operations get through 1048576 blocks a second, so the
 // mirror's 2097152 blocks take two seconds.
 // Manufacturing page 10 offers neither PI nor anything else.

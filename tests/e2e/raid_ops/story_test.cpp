@@ -14,11 +14,12 @@ using namespace raidops;
 using testsupport::EmulatedMachine;
 
 // Boot_Mirror: two drives of 2344225968 blocks, each rounded down to whole
-// MiB (2344224768 blocks); background operations get through 4194304 blocks
-// a second, so the mirror takes 559 seconds and 100 seconds leave
-// 1924794368 blocks (17.89% done).
-const std::string kMirrorBlocks = "2344224768";
-const std::string kAfter100s = "1924794368";
+// MiB (2344224768 blocks) less the 512 MiB metadata reserve (2343176192
+// blocks); background operations get through 4194304 blocks a second, so
+// the mirror takes 559 seconds and 100 seconds leave 1923745792 blocks
+// (17.90% done).
+const std::string kMirrorBlocks = "2343176192";
+const std::string kAfter100s = "1923745792";
 
 std::string WwidText(const json& adapter, int handle) {
     std::string hex = (*FindVolume(adapter, handle))["wwid"].get<std::string>().substr(2);
@@ -60,7 +61,7 @@ TEST_F(Story, OfflineRebuildOnlineCheckAndActivate) {
                          Completed("STATUS"));
     r = At("200", {"0", "status"});
     EXPECT_EQ(r.out, kBanner +
-                         StatusReport("0", {old285, mirror("Synchronize", "Degraded", {kMirrorBlocks, kAfter100s, "17.89%"})}) +
+                         StatusReport("0", {old285, mirror("Synchronize", "Degraded", {kMirrorBlocks, kAfter100s, "17.90%"})}) +
                          Completed("STATUS"));
     r = At("700", {"0", "status"});
     EXPECT_EQ(r.out, kBanner + StatusReport("0", {old285, mirror("None", "Optimal", {})}) + Completed("STATUS"));
@@ -76,7 +77,7 @@ TEST_F(Story, OfflineRebuildOnlineCheckAndActivate) {
     EXPECT_EQ(Number((*FindVolume(Saved(), 286))["operation"]["kind"]), 3);
     r = At("800", {"0", "status"});
     EXPECT_EQ(r.out, kBanner +
-                         StatusReport("0", {old285, mirror("Consistency Check", "Optimal", {kMirrorBlocks, kAfter100s, "17.89%"})}) +
+                         StatusReport("0", {old285, mirror("Consistency Check", "Optimal", {kMirrorBlocks, kAfter100s, "17.90%"})}) +
                          Completed("STATUS"));
     r = At("1300", {"0", "status"});
     EXPECT_EQ(r.out, kBanner + StatusReport("0", {old285, mirror("None", "Optimal", {})}) + Completed("STATUS"));

@@ -91,6 +91,45 @@ protected:
     std::unique_ptr<Emulator> e;
 };
 
+TEST_F(RaidEngine, TopologyVolumesAreSizedAsCreationSizesThem) {
+    const uint16_t created = Create(2, {14, 16});
+    const auto& volumes = e->model().adapters[0].volumes;
+    auto maxLba = [&](uint16_t handle) {
+        for (const auto& v : volumes)
+            if (v.handle == handle) return v.maxLba;
+        return uint64_t{0};
+    };
+    EXPECT_EQ(maxLba(286), 2343176191u);
+    EXPECT_EQ(maxLba(created), maxLba(286));
+
+    // Drives of 2 GiB; the second one's odd block goes in the rounding to 1 MiB.
+    const std::string drives =
+        R"("devices": [{"handle": 11, "enclosure": 1, "slot": 0, "blocks": 4194304},
+                       {"handle": 12, "enclosure": 1, "slot": 1, "blocks": 4194305}],
+           "physDisks": [{"number": 0, "handle": 11, "state": "OPTIMAL"}, {"number": 1, "handle": 12, "state": "OPTIMAL"}],
+           "enclosures": [{"handle": 1, "slots": 8}],)";
+    const uint64_t perDrive = 4194304 - 1048576;  // less the 512 MiB reserve
+    const struct {
+        std::string settings;
+        std::string type;
+        std::string extra;
+        uint64_t maxLba;
+    } cases[] = {
+        {"", "RAID1", "", perDrive - 1},
+        {"", "RAID0", "", 2 * perDrive - 1},
+        {R"("settings": {"manufacturing4Flags": "0x10000", "iocPage6": {"metadataReserveMiB": 64}},)", "RAID1", "",
+         4194304 - 131072 - 1},
+        {"", "RAID1", R"(, "maxLba": 1000)", 1000},
+    };
+    for (const auto& c : cases) {
+        const auto emulator = Emulator::FromTopologyText(
+            R"({"adapters": [{"node": "/dev/qvs3ctl", "irFirmware": true, )" + c.settings + drives +
+            R"( "volumes": [{"handle": 300, "type": ")" + c.type + R"(", "state": "OPTIMAL", "statusFlags": "0x21",)" +
+            R"( "members": [{"physDisk": 0}, {"physDisk": 1}])" + c.extra + "}]}]}");
+        EXPECT_EQ(emulator->model().adapters[0].volumes[0].maxLba, c.maxLba) << c.settings << c.type << c.extra;
+    }
+}
+
 TEST_F(RaidEngine, ARefusedCreationLeavesNoTrace) {
     auto plain = [](uint8_t type, std::vector<uint16_t> h) { return Creation(type, h); };
     Bytes truncated = Creation(2, {14, 16});
@@ -346,6 +385,19 @@ TEST_F(RaidEngine, EventsAreLoggedWithSequenceAndClockAndTheLogClears) {
     EXPECT_EQ(log[at + 18], 5);              // physical disk 5 (0-4 are taken)
     EXPECT_EQ(Get16(log, at + 20), 14);
 
+    // The host may drop entries from the end but not change or add any.
+    Bytes edited = log;
+    edited[at + 18] = 6;
+    EXPECT_EQ(emutest::WritePage(*e, 0, edited, 2), 0x0023);
+    Bytes longer = log;
+    Put16(longer, 16, 6);
+    EXPECT_EQ(emutest::WritePage(*e, 0, longer, 2), 0x0023);
+    Bytes shorter = log;
+    Put16(shorter, 16, 4);
+    ASSERT_EQ(emutest::WritePage(*e, 0, shorter, 2), 0);
+    const Bytes kept = ReadPage(*e, 0, kX, 0, 0x14, 0).page;
+    ASSERT_EQ(Get16(kept, 16), 4);
+    EXPECT_EQ(Bytes(kept.begin() + 20, kept.end()), Bytes(log.begin() + 20, log.begin() + 20 + 4 * 48));
     Bytes cleared = log;
     Put16(cleared, 16, 0);
     ASSERT_EQ(emutest::WritePage(*e, 0, cleared, 2), 0);
@@ -414,6 +466,12 @@ TEST_F(RaidEngine, MalformedActionsGetAnErrorReplyNeverACrash) {
         Reply r = Act(*e, RaidFrame(action, handles[next() % (sizeof handles / 2)], static_cast<uint8_t>(next() % 8), next()), out);
         ASSERT_EQ(r.frame.size(), 64u);
         ASSERT_EQ(r.frame[3], 0x15);
+        // Every refusal says which action and why.
+        const uint16_t status = Get16(r.frame, 14);
+        if ((status & 0x7FFF) == 0x0007 || (status & 0x7FFF) == 0x0008) {
+            ASSERT_TRUE(status & 0x8000) << std::hex << int(action);
+            ASSERT_EQ(LogInfo(r) >> 8, 0x310000u | action) << std::hex << int(action);
+        }
         e->FixClock(1000 + i);
     }
     // Whatever was accepted left a configuration that still adds up.
