@@ -1,5 +1,6 @@
 #include "emu/persist/state_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -71,12 +72,40 @@ StateStore::~StateStore() {
 }
 
 void StateStore::Lock() {
-    if (lockFd_ < 0) {
-        lockFd_ = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lockFd_ < 0) throw TopologyError(ErrnoText("cannot open lock file", path_ + ".lock"));
+    const std::string lockPath = path_ + ".lock";
+    for (;;) {
+        if (lockFd_ < 0) {
+            lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (lockFd_ < 0) throw TopologyError(ErrnoText("cannot open lock file", lockPath));
+        }
+        while (::flock(lockFd_, LOCK_EX) != 0)
+            if (errno != EINTR) throw TopologyError(ErrnoText("cannot lock", lockPath));
+        // A lock file removed or replaced meanwhile locks out nobody who
+        // opens the path now: lock the one that is there instead.
+        struct stat held, named;
+        if (::fstat(lockFd_, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return;
+        ::close(lockFd_);
+        lockFd_ = -1;
     }
-    while (::flock(lockFd_, LOCK_EX) != 0)
-        if (errno != EINTR) throw TopologyError(ErrnoText("cannot lock", path_ + ".lock"));
+}
+
+void StateStore::RemoveStaleTemporaries() const {
+    // Saves happen under the lock, so any temporary file seen while holding
+    // it was left by a process that died while saving.
+    const size_t slash = path_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+    const std::string prefix = path_.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp.";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) continue;
+        ::unlinkat(::dirfd(d), name.c_str(), 0);
+    }
+    ::closedir(d);
 }
 
 void StateStore::Unlock() {
@@ -105,6 +134,7 @@ void StateStore::Refresh(Model& model, const Model& topology) {
 }
 
 void StateStore::Save(const Model& model) {
+    RemoveStaleTemporaries();
     nlohmann::json doc = {{"format", kFormat}, {"topology", digest_}, {"model", ModelToJson(model)}};
     std::string text = doc.dump(1) + "\n";
     std::string temp = path_ + ".tmp." + std::to_string(::getpid());
@@ -142,6 +172,13 @@ void StateStore::Transact(Model& model, const Model& topology, const std::functi
         Refresh(model, topology);
         if (step(model)) Save(model);
     } catch (...) {
+        // What the step changed may not be in the file: the next request
+        // starts again from what the file holds.
+        loaded_ = false;
+        try {
+            Refresh(model, topology);
+        } catch (...) {
+        }
         Unlock();
         throw;
     }
@@ -161,10 +198,21 @@ void StateStore::Reset() {
 }
 
 void StateStore::Validate(const std::string& path, const std::string& digest) {
-    std::string text;
-    if (::access(path.c_str(), F_OK) != 0) return;  // no state yet
-    if (!ReadFile(path, text)) throw TopologyError(ErrnoText("cannot read state file", path));
-    ParseState(text, path, digest);
+    // Taking the lock shows what every request will need: a directory that
+    // exists and a lock file that can be opened and locked.
+    StateStore store(path, digest);
+    store.Lock();
+    try {
+        std::string text;
+        if (::access(path.c_str(), F_OK) == 0) {
+            if (!ReadFile(path, text)) throw TopologyError(ErrnoText("cannot read state file", path));
+            ParseState(text, path, digest);
+        }
+    } catch (...) {
+        store.Unlock();
+        throw;
+    }
+    store.Unlock();
 }
 
 }  // namespace emu

@@ -41,6 +41,7 @@ private:
     void Unlock();
     void Refresh(Model& model, const Model& topology);
     void Save(const Model& model);
+    void RemoveStaleTemporaries() const;
 
     std::string path_;
     std::string digest_;

@@ -1,7 +1,15 @@
 // Topology and state files: what loads, what is refused, and what survives.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 
 #include "emu/model/model_json.h"
@@ -103,6 +111,49 @@ TEST(StateFile, ASecondEmulatorSeesTheFirstOnesChangesAtItsNextRequest) {
     bios.page[28] = 0;
     ASSERT_EQ(WritePage(*a, 0, bios.page, 4), 0);
     EXPECT_EQ(ReadPage(*b, 0, 0x02, 2, 0, 0).page[28], 0);
+}
+
+TEST(StateFile, ALockFileRemovedUnderARunningProcessIsTakenAgainAtThePath) {
+    const std::string path = TempDir() + "/state.json";
+    auto e = Emulator::FromDefaultTopology();
+    e->UseStateFile(path);  // holds a descriptor of the lock file from here on
+    ASSERT_EQ(::unlink((path + ".lock").c_str()), 0);
+    // A process started now locks a new file at the path; this one must wait for it.
+    const int other = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::atomic<bool> done{false};
+    std::thread request([&] {
+        ReadPage(*e, 0, 0x02, 2, 0, 0);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(done);
+    ::flock(other, LOCK_UN);
+    request.join();
+    EXPECT_TRUE(done);
+    ::close(other);
+}
+
+TEST(StateFile, AFailedSaveLeavesNothingInTheProcessAndStaleTemporariesGo) {
+    const std::string path = TempDir() + "/state.json";
+    auto e = Emulator::FromDefaultTopology();
+    e->UseStateFile(path);
+    const std::string stale = path + ".tmp.999999999", other = path + ".tmp.keep";
+    std::ofstream(stale) << "half a file";
+    std::ofstream(other) << "not ours";
+    // This process's own temporary file cannot be written: the save fails.
+    const std::string mine = path + ".tmp." + std::to_string(::getpid());
+    ASSERT_EQ(::mkdir(mine.c_str(), 0700), 0);
+    PageRead bios = ReadPage(*e, 0, 0x02, 2, 0, 0);
+    ASSERT_NE(bios.page[28], 0);
+    bios.page[28] = 0;
+    EXPECT_THROW(WritePage(*e, 0, bios.page, 4), TopologyError);
+    EXPECT_NE(ReadPage(*e, 0, 0x02, 2, 0, 0).page[28], 0);  // the change was never saved
+    EXPECT_NE(::access(stale.c_str(), F_OK), 0);
+    EXPECT_EQ(::access(other.c_str(), F_OK), 0);
+    ::rmdir(mine.c_str());
+    EXPECT_EQ(WritePage(*e, 0, bios.page, 4), 0);
+    EXPECT_EQ(ReadPage(*e, 0, 0x02, 2, 0, 0).page[28], 0);
 }
 
 TEST(StateFile, UnusableStateFilesAreReportedNotReplaced) {
