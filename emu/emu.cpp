@@ -98,6 +98,11 @@ auto Emulator::Locked(F step) {
     return result;
 }
 
+void Emulator::OnFailure(std::function<void(const std::string&)> report) {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    onFailure_ = std::move(report);
+}
+
 bool Emulator::ServesNode(const std::string& node) const {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     return NodeServed(topology_, node);
@@ -107,8 +112,15 @@ int Emulator::Ioctl(const std::string& node, unsigned long request, void* record
     DriverOutcome out;
     try {
         out = Locked([&](Model& m) { return DriverIoctl(m, node, request, record); });
-    } catch (const std::exception&) {
-        return -EIO;  // the state file became unusable under us
+    } catch (const std::exception& e) {
+        // The state file became unusable under us.
+        std::function<void(const std::string&)> report;
+        {
+            std::lock_guard<std::recursive_mutex> guard(mutex_);
+            report = onFailure_;
+        }
+        if (report) report(e.what());
+        return -EIO;
     }
     if (out.waitSeconds && timeScale_ > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(out.waitSeconds * timeScale_));

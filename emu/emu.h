@@ -3,6 +3,7 @@
 // state. The preload shim and the interposing test library sit on top.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,10 @@ public:
 
     // Keeps the state in `path` (shared with other processes); see StateStore.
     void UseStateFile(const std::string& path);
+
+    // Called with one line naming the file when the state file cannot be
+    // used during an ioctl (the ioctl then fails with EIO).
+    void OnFailure(std::function<void(const std::string&)> report);
 
     // Driver face: one ioctl on a descriptor of `node`. Returns 0 or -errno.
     bool ServesNode(const std::string& node) const;
@@ -75,6 +80,7 @@ private:
     std::unique_ptr<StateStore> store_;
     double timeScale_ = 1.0;
     int64_t fixedClockMs_ = -1;  // -1 = wall clock
+    std::function<void(const std::string&)> onFailure_;
     mutable std::recursive_mutex mutex_;
 };
 

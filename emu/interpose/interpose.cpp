@@ -1,11 +1,16 @@
 // Serves the controller's control nodes inside an unmodified process: open,
-// ioctl, close and dup of the node paths go to the emulated driver; every
-// other call goes on to the C library. Used as the preload shim and, linked
-// into a test executable, in-process. Nothing here lets an exception out.
+// openat, fopen, ioctl, close and dup of the node paths go to the emulated
+// driver; every other call goes on to the C library. Used as the preload shim
+// and, linked into a test executable, in-process. Nothing here lets an
+// exception out.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <vector>
 
 #include <cerrno>
 #include <cstdarg>
@@ -40,6 +45,18 @@ F Next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// The program sees only EIO when its topology or state cannot be used; the
+// reason goes to standard error, once, however many requests fail after it.
+void ReportSetupFailure(const std::string& reason) {
+    static std::once_flag reported;
+    std::call_once(reported, [&] {
+        const std::string line = "quillarc-emu: " + reason + "\n";
+        using WriteFn = ssize_t (*)(int, const void*, size_t);
+        static WriteFn realWrite = Next<WriteFn>("write");
+        if (realWrite) (void)!realWrite(STDERR_FILENO, line.data(), line.size());
+    });
+}
+
 std::shared_ptr<Emulator> CurrentEmulator() {
     Shared& s = State();
     std::lock_guard<std::mutex> guard(s.mutex);
@@ -47,6 +64,10 @@ std::shared_ptr<Emulator> CurrentEmulator() {
         s.triedEnvironment = true;
         try {
             s.emulator = Emulator::FromEnvironment();
+            s.emulator->OnFailure(ReportSetupFailure);
+        } catch (const std::exception& e) {
+            s.emulator.reset();
+            ReportSetupFailure(e.what());
         } catch (...) {
             s.emulator.reset();
         }
@@ -73,13 +94,69 @@ void Forget(int fd) {
     s.descriptors.erase(fd);
 }
 
+// "/dev/./x", "//dev/x" and "/dev/../dev/x" name the same node; the path is
+// taken apart by its words, as the kernel would walk it through /dev (which
+// holds no links to directories).
+std::string Normalised(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string out;
+    for (const std::string& part : parts) out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+// The directory a relative path starts from: the working directory, or the
+// one `dirfd` was opened on.
+bool BaseDirectory(int dirfd, std::string& dir) {
+    char buf[PATH_MAX];
+    if (dirfd == AT_FDCWD) {
+        if (!::getcwd(buf, sizeof buf)) return false;
+        dir = buf;
+        return true;
+    }
+    const std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+    ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+    if (n <= 0 || buf[0] != '/') return false;
+    dir.assign(buf, static_cast<size_t>(n));
+    return true;
+}
+
+// The control node `path` names (relative to `dirfd`), or "" when it names
+// none. Only a path whose last word is a node's name costs more than a look.
+std::string ControlNodeOf(int dirfd, const char* path) {
+    if (!path || !*path) return "";
+    std::string p = path;
+    const size_t lastSlash = p.find_last_of('/');
+    const std::string last = lastSlash == std::string::npos ? p : p.substr(lastSlash + 1);
+    if (!IsControlNode("/dev/" + last)) return "";
+    if (p[0] != '/') {
+        std::string dir;
+        if (!BaseDirectory(dirfd, dir)) return "";
+        p = dir + "/" + p;
+    }
+    p = Normalised(p);
+    return IsControlNode(p) ? p : "";
+}
+
 // A control node is answered here whatever the machine has: the topology's
 // nodes get a descriptor of /dev/null as their handle, the others ENOENT.
-bool OpenControlNode(const char* path, int flags, int& result) {
-    if (!path || !IsControlNode(path)) return false;
+bool OpenControlNode(int dirfd, const char* path, int flags, int& result) {
     try {
+        const std::string node = ControlNodeOf(dirfd, path);
+        if (node.empty()) return false;
         auto emulator = CurrentEmulator();
-        if (!emulator || !emulator->ServesNode(path)) {
+        if (!emulator || !emulator->ServesNode(node)) {
             errno = emulator ? ENOENT : EIO;
             result = -1;
             return true;
@@ -87,11 +164,48 @@ bool OpenControlNode(const char* path, int flags, int& result) {
         using OpenFn = int (*)(const char*, int, ...);
         static OpenFn realOpen = Next<OpenFn>("open");
         int fd = realOpen("/dev/null", O_RDWR | (flags & O_CLOEXEC));
-        if (fd >= 0) Register(fd, path);
+        if (fd >= 0) Register(fd, node);
         result = fd;
     } catch (...) {
         errno = ENOMEM;
         result = -1;
+    }
+    return true;
+}
+
+bool OpenControlNode(const char* path, int flags, int& result) { return OpenControlNode(AT_FDCWD, path, flags, result); }
+
+// The open flags of an fopen mode ("r", "w+", "a", with "e" for close-on-exec).
+int FopenFlags(const char* mode) {
+    int flags = 0;
+    if (!mode) return O_RDONLY;
+    switch (mode[0]) {
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default: flags = O_RDONLY; break;
+    }
+    for (const char* c = mode + 1; *c && *c != ','; ++c) {
+        if (*c == '+') flags = (flags & ~(O_WRONLY | O_RDONLY)) | O_RDWR;
+        if (*c == 'e') flags |= O_CLOEXEC;
+    }
+    return flags;
+}
+
+// The stdio openers reach open inside the C library, past this interposer:
+// a control node is opened here and handed to fdopen.
+bool FopenControlNode(const char* path, const char* mode, FILE*& result) {
+    int fd = -1;
+    if (!OpenControlNode(path, FopenFlags(mode), fd)) return false;
+    result = nullptr;
+    if (fd < 0) return true;
+    result = ::fdopen(fd, mode);
+    if (!result) {
+        const int saved = errno;
+        Forget(fd);
+        using CloseFn = int (*)(int);
+        static CloseFn realClose = Next<CloseFn>("close");
+        realClose(fd);
+        errno = saved;
     }
     return true;
 }
@@ -153,7 +267,7 @@ __attribute__((visibility("default"))) int openat(int dirfd, const char* path, i
     mode_t mode = emu::ModeArgument(flags, args);
     va_end(args);
     int result;
-    if (emu::OpenControlNode(path, flags, result)) return result;
+    if (emu::OpenControlNode(dirfd, path, flags, result)) return result;
     static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
     return real(dirfd, path, flags, mode);
 }
@@ -164,7 +278,7 @@ __attribute__((visibility("default"))) int openat64(int dirfd, const char* path,
     mode_t mode = emu::ModeArgument(flags, args);
     va_end(args);
     int result;
-    if (emu::OpenControlNode(path, flags, result)) return result;
+    if (emu::OpenControlNode(dirfd, path, flags, result)) return result;
     static auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
     return real(dirfd, path, flags, mode);
 }
@@ -186,16 +300,30 @@ __attribute__((visibility("default"))) int __open64_2(const char* path, int flag
 
 __attribute__((visibility("default"))) int __openat_2(int dirfd, const char* path, int flags) {
     int result;
-    if (emu::OpenControlNode(path, flags, result)) return result;
+    if (emu::OpenControlNode(dirfd, path, flags, result)) return result;
     static auto real = Next<int (*)(int, const char*, int)>("__openat_2");
     return real(dirfd, path, flags);
 }
 
 __attribute__((visibility("default"))) int __openat64_2(int dirfd, const char* path, int flags) {
     int result;
-    if (emu::OpenControlNode(path, flags, result)) return result;
+    if (emu::OpenControlNode(dirfd, path, flags, result)) return result;
     static auto real = Next<int (*)(int, const char*, int)>("__openat64_2");
     return real(dirfd, path, flags);
+}
+
+__attribute__((visibility("default"))) FILE* fopen(const char* path, const char* mode) {
+    FILE* result;
+    if (emu::FopenControlNode(path, mode, result)) return result;
+    static auto real = Next<FILE* (*)(const char*, const char*)>("fopen");
+    return real(path, mode);
+}
+
+__attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode) {
+    FILE* result;
+    if (emu::FopenControlNode(path, mode, result)) return result;
+    static auto real = Next<FILE* (*)(const char*, const char*)>("fopen64");
+    return real(path, mode);
 }
 
 __attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, ...) {

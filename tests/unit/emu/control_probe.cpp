@@ -1,6 +1,9 @@
 // A small program that talks to the control node the way a driver client
 // does, to exercise the preload shim in a real process:
 //   control_probe open PATH           open and report the errno
+//   control_probe openat DIR NAME     the same with openat on a descriptor of DIR
+//   control_probe fopen PATH          the same with fopen "r+"
+//   control_probe spoil FILE          IOC Facts, FILE overwritten with garbage, IOC Facts twice
 //   control_probe facts               IOC Facts of IOC 0 through a dup'ed descriptor
 //   control_probe slot SLOT COUNT     write COUNT different slot controls (state changes)
 //   control_probe bench N             N configuration page reads; prints microseconds per request
@@ -53,6 +56,39 @@ int main(int argc, char** argv) {
         std::printf("%s\n", fd >= 0 ? "opened" : std::strerror(errno));
         return 0;
     }
+    if (what == "openat" && argc > 3) {
+        int dir = open(argv[2], O_RDONLY | O_DIRECTORY);
+        int fd = openat(dir, argv[3], O_RDWR);
+        std::printf("%s\n", fd >= 0 ? "opened" : std::strerror(errno));
+        return 0;
+    }
+    if (what == "fopen" && argc > 2) {
+        FILE* f = std::fopen(argv[2], "r+");
+        if (!f) {
+            std::printf("%s\n", std::strerror(errno));
+            return 0;
+        }
+        Bytes facts(12, 0), reply;
+        facts[3] = 0x03;
+        const int r = Issue(fileno(f), facts, reply);
+        std::printf("opened, firmware %08x\n", r == 0 ? Get32(reply, 32) : 0);
+        std::fclose(f);
+        return 0;
+    }
+    if (what == "spoil" && argc > 2) {
+        int fd = Open();
+        Bytes facts(12, 0), reply;
+        facts[3] = 0x03;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1) {
+                FILE* f = std::fopen(argv[2], "w");
+                std::fputs("{ spoilt", f);
+                std::fclose(f);
+            }
+            std::printf("ioctl %d\n", Issue(fd, facts, reply) == 0 ? 0 : errno);
+        }
+        return 0;
+    }
     if (what == "facts") {
         int fd = Open();
         int copy = fcntl(fd, F_DUPFD_CLOEXEC, 10);
@@ -99,6 +135,6 @@ int main(int argc, char** argv) {
         std::printf("%.3f\n", us / static_cast<double>(n));
         return 0;
     }
-    std::fprintf(stderr, "usage: control_probe open PATH | facts | slot SLOT COUNT | bench N\n");
+    std::fprintf(stderr, "usage: control_probe open PATH | openat DIR NAME | fopen PATH | spoil FILE | facts | slot SLOT COUNT | bench N\n");
     return 2;
 }

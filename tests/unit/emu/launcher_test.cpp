@@ -1,6 +1,9 @@
 // The launcher and the preload shim in real processes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -38,6 +41,52 @@ TEST_F(Launcher, ServesTheTopologysNodesAndNoOthers) {
     }
     ProgramResult other = Run({"--", EMU_PROBE_BIN, "open", "/dev/null"});
     EXPECT_EQ(other.out, "opened\n");
+}
+
+TEST_F(Launcher, EveryWayOfNamingANodeReachesTheEmulator) {
+    const struct {
+        std::vector<std::string> probe;
+        std::string out;
+    } cases[] = {
+        {{"open", "/dev/../dev/qvs3ctl"}, "opened\n"},
+        {{"open", "//dev/./qvs3ctl"}, "opened\n"},
+        {{"openat", "/dev", "qvs3ctl"}, "opened\n"},
+        {{"openat", "/", "dev/qvs3ctl"}, "opened\n"},
+        {{"openat", "/dev", "qvs2ctl"}, "No such file or directory\n"},
+        {{"openat", "/dev", "null"}, "opened\n"},
+        {{"fopen", "/dev/qvs3ctl"}, "opened, firmware 11000300\n"},
+        {{"fopen", "/dev/../dev/qvs2ctl"}, "No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--", EMU_PROBE_BIN};
+        args.insert(args.end(), c.probe.begin(), c.probe.end());
+        ProgramResult r = Run(args);
+        EXPECT_EQ(r.out, c.out) << c.probe[0] << " " << c.probe[1];
+    }
+}
+
+TEST_F(Launcher, SetupErrorsAreOneLineNamingTheFile) {
+    mkdir((dir_ + "/locked.json.lock").c_str(), 0700);
+    const struct {
+        std::string state;
+        std::string names;
+    } refused[] = {
+        {dir_ + "/nodir/x.json", dir_ + "/nodir/x.json"},
+        {dir_ + "/locked.json", dir_ + "/locked.json.lock"},
+    };
+    for (const auto& c : refused) {
+        ProgramResult r = Run({"--", EMU_PROBE_BIN, "facts"}, c.state);
+        EXPECT_EQ(r.exitStatus, 2) << c.state;
+        EXPECT_EQ(r.out, "") << c.state;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("quillarc-emu: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    }
+    // Spoilt while the program runs: its requests fail, and the reason is told once.
+    ProgramResult spoilt = Run({"--", EMU_PROBE_BIN, "spoil", state_});
+    EXPECT_EQ(spoilt.out, "ioctl 0\nioctl 5\nioctl 5\n");
+    EXPECT_EQ(std::count(spoilt.err.begin(), spoilt.err.end(), '\n'), 1) << spoilt.err;
+    EXPECT_EQ(spoilt.err.rfind("quillarc-emu: state file " + state_ + " is corrupt", 0), 0u) << spoilt.err;
 }
 
 TEST_F(Launcher, DuplicatedDescriptorsWorkAndClosedOnesAreGone) {
