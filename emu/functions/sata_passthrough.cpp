@@ -23,11 +23,12 @@ constexpr uint8_t kStatusReady = 0x50;
 constexpr uint8_t kStatusError = 0x51;
 constexpr uint8_t kErrorAborted = 0x04;
 
-void StatusFis(Bytes& reply, uint8_t status, uint8_t error) {
+void StatusFis(Bytes& reply, uint8_t status, uint8_t error, uint8_t count = 0) {
     Put8(reply, kStatusFisAt + 0, kRegisterDeviceToHost);
     Put8(reply, kStatusFisAt + 1, 0x40);  // interrupt
     Put8(reply, kStatusFisAt + 2, status);
     Put8(reply, kStatusFisAt + 3, error);
+    Put8(reply, kStatusFisAt + 12, count);
     Put32(reply, kStatusControlAt, 0x00000123);  // link up at 6 Gb/s
 }
 }  // namespace
@@ -46,13 +47,16 @@ void HandleSataPassthrough(Adapter& a, const Request& req, Reply& r) {
     }
     uint8_t command = Get8(req.frame, kFisAt + 2);
     Bytes data;
+    uint8_t count = 0;
     switch (command) {
     case 0xEC:  // IDENTIFY DEVICE
         data = AtaIdentify(*d);
         break;
     case 0xE7:  // FLUSH CACHE
     case 0xEA:  // FLUSH CACHE EXT
-    case 0xE5:  // CHECK POWER MODE
+        break;
+    case 0xE5:  // CHECK POWER MODE: the count register says active or idle
+        count = 0xFF;
         break;
     default:
         StatusFis(r.frame, kStatusError, kErrorAborted);
@@ -61,15 +65,18 @@ void HandleSataPassthrough(Adapter& a, const Request& req, Reply& r) {
     uint32_t wanted = Get32(req.frame, kDataLengthAt);
     uint16_t status = ioc_status::kSuccess;
     size_t n = data.size();
-    // The drive sends all it has; what does not fit the host's buffer is lost.
+    // The drive sends all it has; what does not fit the host's buffer is
+    // lost, and a buffer the drive does not fill is an underrun.
     if (n > wanted || n > req.dataInCapacity) {
         n = std::min<size_t>(wanted, req.dataInCapacity);
         status = ioc_status::kScsiDataOverrun;
+    } else if (n < wanted) {
+        status = ioc_status::kScsiDataUnderrun;
     }
     data.resize(n);
     r.dataIn = std::move(data);
     Put8(r.frame, kSasStatusAt, 0);
-    StatusFis(r.frame, kStatusReady, 0);
+    StatusFis(r.frame, kStatusReady, 0, count);
     Put32(r.frame, kTransferCountAt, static_cast<uint32_t>(n));
     SetStatus(r.frame, status);
 }

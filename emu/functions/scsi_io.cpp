@@ -34,13 +34,16 @@ void Execute(const LogicalUnit& unit, const Request& req, Reply& r) {
     uint8_t lun = Get8(req.frame, kLunAt);
     ScsiResult result = ExecuteCdb(unit, cdb, lun);
 
-    uint32_t wanted = Get32(req.frame, kDataLengthAt);
+    // The drive sends what the CDB's allocation length lets it; the frame's
+    // data length and the host buffer are only what the host prepared for.
+    // More than that is an overrun (what fits arrives), less an underrun.
+    const size_t dataRoom = std::min<size_t>(Get32(req.frame, kDataLengthAt), req.dataInCapacity);
     uint16_t status = ioc_status::kSuccess;
-    size_t transferred = std::min<size_t>(result.data.size(), wanted);
-    if (transferred > req.dataInCapacity) {
-        transferred = req.dataInCapacity;
+    size_t transferred = result.data.size();
+    if (transferred > dataRoom) {
+        transferred = dataRoom;
         status = ioc_status::kScsiDataOverrun;
-    } else if (transferred < wanted) {
+    } else if (transferred < Get32(req.frame, kDataLengthAt)) {
         status = ioc_status::kScsiDataUnderrun;
     }
     result.data.resize(transferred);
