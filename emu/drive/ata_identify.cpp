@@ -19,6 +19,12 @@ void PutAtaString(Bytes& b, size_t firstWord, size_t words, const std::string& s
 
 }  // namespace
 
+std::string AtaSerialField(const Device& d) {
+    std::string serial = d.serial.substr(0, 20);
+    serial.insert(0, 20 - serial.size(), ' ');
+    return serial;
+}
+
 Bytes AtaIdentify(const Device& d) {
     Bytes b(512, 0);
     uint64_t sectors = d.blocks;
@@ -26,16 +32,14 @@ Bytes AtaIdentify(const Device& d) {
     PutWord(b, 1, 16383);
     PutWord(b, 3, 16);
     PutWord(b, 6, 63);
-    // Serial numbers are right-justified in their field.
-    std::string serial = d.serial;
-    if (serial.size() < 20) serial.insert(0, 20 - serial.size(), ' ');
-    PutAtaString(b, 10, 10, serial);
+    PutAtaString(b, 10, 10, AtaSerialField(d));
     PutAtaString(b, 23, 4, d.ataFirmware);
     PutAtaString(b, 27, 20, d.ataModel);
     PutWord(b, 47, 0x8010);
     PutWord(b, 49, 0x2F00);
     PutWord(b, 50, 0x4000);
     PutWord(b, 53, 0x0007);
+    PutWord(b, 59, 0x0110);  // multiple-sector setting valid: 16 sectors, as word 47 offers
     uint32_t sectors28 = static_cast<uint32_t>(std::min<uint64_t>(sectors, 0x0FFFFFFF));
     PutWord(b, 60, static_cast<uint16_t>(sectors28));
     PutWord(b, 61, static_cast<uint16_t>(sectors28 >> 16));
@@ -65,6 +69,7 @@ Bytes AtaIdentify(const Device& d) {
     PutWord(b, 168, d.formFactor & 0x0F);
     if (d.medium == Medium::Ssd) PutWord(b, 169, 0x0001);  // data set management (trim)
     PutWord(b, 217, d.rotationRate);
+    PutWord(b, 222, 0x103F);  // serial transport: ATA8-AST, SATA 1.0a, II extensions, 2.5, 2.6, 3.0
     // Integrity word: signature A5h and a checksum that makes all bytes sum to 0.
     b[510] = 0xA5;
     uint8_t sum = 0;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "emu/drive/ata_identify.h"
+
 namespace emu {
 
 LogicalUnit UnitOfDevice(const Device& d) {
@@ -19,6 +21,11 @@ LogicalUnit UnitOfDevice(const Device& d) {
     u.unitSerial = d.unitSerial.empty() ? d.serial : d.unitSerial;
     u.fru = d.fruPartNumber;
     u.ataModel = d.ataModel;
+    if (u.sata) {
+        // The translation layer reads the drive's identity from IDENTIFY DEVICE.
+        u.ataIdentify = AtaIdentify(d);
+        u.unitSerial = AtaSerialField(d);
+    }
     u.blocks = d.blocks;
     u.blockSize = d.blockSize;
     u.physicalBlockExponent = d.physicalBlockExponent;

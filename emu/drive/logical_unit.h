@@ -17,6 +17,7 @@ struct LogicalUnit {
     uint8_t piType = 0;
     std::string vendor, product, revision, serial, unitSerial, fru;
     std::string ataModel;
+    Bytes ataIdentify;  // SATA: the drive's IDENTIFY DEVICE data (ATA Information VPD page)
     uint64_t blocks = 0;
     uint32_t blockSize = 0;
     uint8_t physicalBlockExponent = 0;

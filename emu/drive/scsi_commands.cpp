@@ -45,7 +45,9 @@ Bytes StandardInquiry(const LogicalUnit& u) {
     b[3] = 0x12;  // hierarchical addressing, response format 2
     b[4] = static_cast<uint8_t>(length - 5);
     b[5] = u.piCapable ? 0x01 : 0x00;
-    b[6] = u.peripheralType == 0x0D ? 0x40 : 0x10;  // enclosure services / multiport
+    // Enclosure services, or multiport for dual-ported SAS drives (a SATA
+    // drive has one port).
+    b[6] = u.peripheralType == 0x0D ? 0x40 : u.sata ? 0x00 : 0x10;
     b[7] = 0x02;                                    // command queuing
     PutText(b, 8, 8, u.vendor);
     PutText(b, 16, 16, u.product);
@@ -65,8 +67,42 @@ Bytes StandardInquiry(const LogicalUnit& u) {
 
 std::vector<uint8_t> SupportedVpdPages(const LogicalUnit& u) {
     std::vector<uint8_t> pages = {0x00, 0x80, 0x83};
+    if (u.sata) pages.push_back(0x89);
     if (u.rotationRate != 0 && u.peripheralType != 0x0D) pages.push_back(0xB1);
+    if (u.peripheralType == 0x14) pages.push_back(0xB6);
     return pages;
+}
+
+// ATA Information: who translates, the drive's signature FIS and its
+// IDENTIFY DEVICE data.
+Bytes AtaInformation(const LogicalUnit& u) {
+    Bytes page(60, 0);
+    page[0] = u.peripheralType;
+    page[1] = 0x89;
+    PutText(page, 8, 8, "QVS");
+    PutText(page, 16, 16, "SAS-SATA Bridge");
+    PutText(page, 32, 4, "0100");
+    page[36] = 0x34;  // register device-to-host FIS with an ATA device's signature
+    page[38] = 0x50;
+    page[39] = 0x01;
+    page[48] = 0x01;
+    page[56] = 0xEC;  // the data below answers IDENTIFY DEVICE
+    page.insert(page.end(), u.ataIdentify.begin(), u.ataIdentify.end());
+    PutBe16(page, 2, static_cast<uint16_t>(page.size() - 4));
+    return page;
+}
+
+// Zoned Block Device Characteristics of a host-managed drive: reads past
+// the write pointer are refused, and no limit is reported for preferred zones.
+Bytes ZonedCharacteristics(const LogicalUnit& u) {
+    Bytes page(64, 0);
+    page[0] = u.peripheralType;
+    page[1] = 0xB6;
+    PutBe16(page, 2, 0x003C);
+    PutBe32(page, 8, 0xFFFFFFFF);   // optimal open sequential-write-preferred zones: not reported
+    PutBe32(page, 12, 0xFFFFFFFF);  // optimal non-sequentially written ones: not reported
+    PutBe32(page, 16, 128);         // maximum open sequential-write-required zones
+    return page;
 }
 
 void AddDesignator(Bytes& page, uint8_t codeSetAndProtocol, uint8_t assocAndType, const Bytes& value) {
@@ -96,7 +132,7 @@ Bytes DeviceIdentification(const LogicalUnit& u) {
     if (u.sata) {
         std::string model = u.ataModel;
         model.resize(40, ' ');
-        t10 += model + u.serial;
+        t10 += model + u.unitSerial;  // the IDENTIFY fields as they stand, blanks included
     } else {
         std::string product = u.product;
         product.resize(16, ' ');
@@ -147,6 +183,12 @@ ScsiResult Inquiry(const LogicalUnit& u, const Bytes& cdb) {
         case 0x83:
             data = DeviceIdentification(u);
             break;
+        case 0x89:
+            data = AtaInformation(u);
+            break;
+        case 0xB6:
+            data = ZonedCharacteristics(u);
+            break;
         case 0xB1:
             data.assign(64, 0);
             data[0] = u.peripheralType;
@@ -179,6 +221,8 @@ ScsiResult ReadCapacity16(const LogicalUnit& u, const Bytes& cdb) {
     PutBe32(d, 8, u.blockSize);
     if (u.piType) d[12] = static_cast<uint8_t>(((u.piType - 1) << 1) | 0x01);
     d[13] = u.physicalBlockExponent & 0x0F;
+    // A host-managed zoned unit reports the last block of the whole unit (RC BASIS 01b).
+    if (u.peripheralType == 0x14) d[12] |= 0x10;
     if (d.size() > allocation) d.resize(allocation);
     return Good(std::move(d));
 }

@@ -19,6 +19,15 @@ std::string HexSerial(const char* prefix, uint32_t a, uint32_t b) {
     return buf;
 }
 
+// Drive names carry the capacity in decimal gigabytes, as drive makers
+// count it, and for a spinning drive its speed: "KH1200-10K".
+std::string CapacityName(const Device& d) {
+    const double bytes = static_cast<double>(d.blocks) * d.blockSize;
+    return std::to_string(static_cast<unsigned long long>(bytes / 1e9));
+}
+
+std::string SpeedName(const Device& d) { return std::to_string(d.rotationRate / 1000) + "K"; }
+
 void FillDevice(const Adapter& a, Device& d) {
     uint64_t unique = (static_cast<uint64_t>(a.iocNumber) << 20) | (static_cast<uint64_t>(a.pci.bus) << 12) | d.handle;
     if (!d.sasAddress) d.sasAddress = kControllerSasBase + 0x1000000ULL + unique * 4;
@@ -36,7 +45,8 @@ void FillDevice(const Adapter& a, Device& d) {
     if (!d.wwn) d.wwn = kDriveWwnBase + unique * 8;
     if (d.serial.empty()) d.serial = HexSerial(d.protocol == Protocol::Sata ? "OS" : "KS", a.iocNumber, d.handle);
     if (d.protocol == Protocol::Sata) {
-        if (d.ataModel.empty()) d.ataModel = d.medium == Medium::Ssd ? "ORVELLA OS-9 SSD" : "ORVELLA OH-7 HDD";
+        if (d.ataModel.empty())
+            d.ataModel = (d.medium == Medium::Ssd ? "ORVELLA OS-9 SSD " : "ORVELLA OH-7 ") + CapacityName(d);
         if (d.ataFirmware.empty()) d.ataFirmware = "OV12";
         if (d.vendor.empty()) d.vendor = "ATA";
         if (d.product.empty()) d.product = d.ataModel.substr(0, 16);
@@ -44,7 +54,8 @@ void FillDevice(const Adapter& a, Device& d) {
             d.revision = d.ataFirmware.size() > 4 ? d.ataFirmware.substr(d.ataFirmware.size() - 4) : d.ataFirmware;
     } else {
         if (d.vendor.empty()) d.vendor = "KESTRAN";
-        if (d.product.empty()) d.product = d.medium == Medium::Ssd ? "KX1600-SSD" : "KH1200-10K";
+        if (d.product.empty())
+            d.product = d.medium == Medium::Ssd ? "KX" + CapacityName(d) + "-SSD" : "KH" + CapacityName(d) + "-" + SpeedName(d);
         if (d.revision.empty()) d.revision = "K204";
     }
 }
@@ -100,21 +111,6 @@ void FillAdapterDefaults(Adapter& a, const std::string& path) {
     SortByHandle(a.volumes);
     std::stable_sort(a.physDisks.begin(), a.physDisks.end(),
                      [](const PhysDisk& x, const PhysDisk& y) { return x.number < y.number; });
-    // A volume without a size is as large as its members allow.
-    for (auto& v : a.volumes) {
-        if (v.maxLba || v.members.empty()) continue;
-        uint64_t smallest = UINT64_MAX;
-        for (const auto& m : v.members) {
-            const PhysDisk* pd = FindPhysDiskByNumber(a, m.physDiskNumber);
-            const Device* d = pd ? FindDevice(a, pd->handle) : nullptr;
-            if (d) smallest = std::min(smallest, CoercedMaxLba(*d) + 1);
-        }
-        if (smallest == UINT64_MAX) continue;
-        uint64_t n = v.members.size();
-        uint64_t total = smallest * n;
-        if (v.type == 1 || v.type == 2 || v.type == 5) total /= 2;
-        v.maxLba = total ? total - 1 : 0;
-    }
 }
 
 void CheckModel(const Model& model) {

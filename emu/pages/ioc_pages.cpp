@@ -39,12 +39,18 @@ PageResult BuildLogPage0(const Adapter& a, uint32_t address) {
 }
 
 // The host may only shorten the log (clearing writes a count of 0); entries
-// themselves are the firmware's record and cannot be rewritten.
+// themselves are the firmware's record: the ones a write keeps must come
+// back as they were read.
 uint16_t WriteLogPage0(Adapter& a, uint32_t address, const Bytes& data) {
     if (address != 0) return ioc_status::kConfigInvalidPage;
     if (data.size() < L::kEntries) return ioc_status::kConfigInvalidData;
     uint16_t count = Get16(data, L::kEntryCount);
     if (count > a.log.size()) return ioc_status::kConfigInvalidData;
+    const size_t kept = L::kEntries + L::kEntrySize * count;
+    const Bytes current = BuildLogPage0(a, 0).page;
+    if (data.size() < kept || !std::equal(data.begin() + L::kEntries, data.begin() + static_cast<long>(kept),
+                                          current.begin() + L::kEntries))
+        return ioc_status::kConfigInvalidData;
     // The numbers of the entries dropped stay taken: the next event is
     // numbered on from the newest one, also when that came with the topology.
     for (const LogEntry& e : a.log) a.logSequence = std::max(a.logSequence, e.sequence);

@@ -3,6 +3,7 @@
 #include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
 #include "emu/functions/raid/raid_actions.h"
+#include "emu/functions/raid/raid_refusal.h"
 
 namespace emu {
 
@@ -41,7 +42,7 @@ void HandleRaidAction(Adapter& a, const Request& req, Reply& r) {
             entry.handler(a, req, r);
             return;
         }
-    SetStatus(r.frame, ioc_status::kInvalidField);
+    Refuse(req, r, Refusal::Malformed);
 }
 
 }  // namespace emu

@@ -3,6 +3,7 @@
 #include "emu/engine/raid_engine.h"
 #include "emu/firmware_status.h"
 #include "emu/functions/raid/raid_actions.h"
+#include "emu/functions/raid/raid_refusal.h"
 #include "emu/pages/stored_pages.h"
 
 namespace emu {
@@ -57,10 +58,7 @@ bool PiMixingAllowed(const Adapter& a) {
 
 void RaidActionIndicator(Adapter& a, const Request& req, Reply& r) {
     const Volume* v = FindVolume(a, Get16(req.frame, layout::raid_action::kVolumeHandle));
-    if (!v) {
-        SetStatus(r.frame, ioc_status::kInvalidField);
-        return;
-    }
+    if (!v) return Refuse(req, r, Refusal::NoSuchVolume);
     Put64(r.frame, layout::raid_action::kReplyData, v->operation.totalBlocks);
     Put64(r.frame, layout::raid_action::kReplyData + 8, raid::RemainingBlocks(a, v->operation));
 }
@@ -70,25 +68,17 @@ void RaidActionIndicator(Adapter& a, const Request& req, Reply& r) {
 // candidate, or of the source when it is examined alone.
 void RaidActionCompatibilityCheck(Adapter& a, const Request& req, Reply& r) {
     namespace C = layout::compatibility_input;
-    if (req.dataOut.size() < C::kSize) {
-        SetStatus(r.frame, ioc_status::kInvalidField);
-        return;
-    }
+    if (req.dataOut.size() < C::kSize) return Refuse(req, r, Refusal::Malformed);
     uint16_t source = Get16(req.dataOut, C::kSourceHandle);
     uint16_t candidate = Get16(req.dataOut, C::kCandidateHandle);
     uint32_t flags = Get32(req.dataOut, C::kFlags);
     Attributes src, cand;
-    if (!Resolve(a, source, flags & kSourceIsVolume, src)) {
-        SetStatus(r.frame, ioc_status::kInvalidField);
-        return;
-    }
+    if (!Resolve(a, source, flags & kSourceIsVolume, src))
+        return Refuse(req, r, (flags & kSourceIsVolume) ? Refusal::NoSuchVolume : Refusal::NoSuchDrive);
     uint8_t state = 0;
     Attributes shown = src;
     if (!(flags & kCheckSourceOnly)) {
-        if (!Resolve(a, candidate, false, cand)) {
-            SetStatus(r.frame, ioc_status::kInvalidField);
-            return;
-        }
+        if (!Resolve(a, candidate, false, cand)) return Refuse(req, r, Refusal::NoSuchDrive);
         bool sameKind = (src.generic & 0xF) == (cand.generic & 0xF);
         bool sameSectors = (src.generic & kSectors4K) == (cand.generic & kSectors4K);
         bool samePi = PiMixingAllowed(a) || (src.protection & kPiCapable) == (cand.protection & kPiCapable);

@@ -47,11 +47,11 @@ protected:
         EXPECT_EQ(r.err, "") << what;
         return r.out;
     }
-    Bytes Ask(Emulator& e, size_t adapter, const Device& d, const Bytes& cdb) {
+    Bytes Ask(Emulator& e, size_t adapter, const Device& d, const Bytes& cdb, uint32_t length = 255) {
         bool member = FindPhysDiskByHandle(e.model().adapters[adapter], d.handle) != nullptr;
         Request r;
-        r.frame = ScsiFrame(member ? 0x16 : 0x00, d.handle, cdb, 255);
-        r.dataInCapacity = 255;
+        r.frame = ScsiFrame(member ? 0x16 : 0x00, d.handle, cdb, length);
+        r.dataInCapacity = length;
         Reply rep = e.Issue(adapter, r);
         EXPECT_EQ(rep.frame[12], 0) << d.handle;
         return rep.dataIn;
@@ -73,6 +73,8 @@ TEST_F(Decoders, ScsiIdentityDecodesAndAgreesWithTheTopology) {
 
             std::string serial = Decode("sg_vpd --inhex", HexDump(Ask(*e, ai, d, {0x12, 1, 0x80, 0, 0xFF, 0})), what);
             std::string unitSerial = d.unitSerial.empty() ? d.serial : d.unitSerial;
+            const bool sata = d.protocol == Protocol::Sata && !d.enclosureProcessor;
+            if (sata) unitSerial = std::string(20 - d.serial.size(), ' ') + d.serial;  // the IDENTIFY field
             EXPECT_NE(serial.find("Unit serial number: " + unitSerial), std::string::npos) << what << serial;
 
             std::string ids = Decode("sg_vpd --inhex", HexDump(Ask(*e, ai, d, {0x12, 1, 0x83, 0, 0xFF, 0})), what);
@@ -88,6 +90,18 @@ TEST_F(Decoders, ScsiIdentityDecodesAndAgreesWithTheTopology) {
                 EXPECT_NE(ids.find("EUI-64"), std::string::npos) << what << ids;
             }
             if (d.enclosureProcessor) continue;
+
+            if (sata) {
+                std::string ata = Decode("sg_vpd --inhex", HexDump(Ask(*e, ai, d, {0x12, 1, 0x89, 0x02, 0x40, 0}, 0x240)), what);
+                EXPECT_NE(ata.find("SAT Vendor identification: QVS"), std::string::npos) << what << ata;
+                EXPECT_NE(ata.find(d.ataModel), std::string::npos) << what << ata;
+            }
+            if (d.zoned) {
+                std::string zbd = Decode("sg_vpd --inhex", HexDump(Ask(*e, ai, d, {0x12, 1, 0xB6, 0, 0xFF, 0})), what);
+                EXPECT_NE(zbd.find("Zoned block device characteristics"), std::string::npos) << what << zbd;
+                EXPECT_NE(zbd.find("Maximum number of open sequential write required zones: 128"), std::string::npos)
+                    << what << zbd;
+            }
 
             std::string b1 = Decode("sg_vpd --inhex", HexDump(Ask(*e, ai, d, {0x12, 1, 0xB1, 0, 0xFF, 0})), what);
             std::string rate = d.medium == Medium::Ssd ? "Non-rotating medium"
@@ -125,6 +139,8 @@ TEST_F(Decoders, AtaIdentifyDecodesAndAgreesWithTheTopology) {
             std::string rate = d.medium == Medium::Ssd ? "Solid State Device" : "Rotation Rate: " + std::to_string(d.rotationRate);
             EXPECT_NE(out.find(rate), std::string::npos) << what << out;
             EXPECT_EQ(out.find("checksum"), std::string::npos) << what << out;
+            EXPECT_NE(out.find("Transport:          Serial, ATA8-AST"), std::string::npos) << what << out;
+            EXPECT_NE(out.find("Current = 16"), std::string::npos) << what << out;  // multiple-sector setting
         }
     }
     EXPECT_GE(sataDrives, 5);

@@ -2,6 +2,9 @@
 // enclosure processor, the boot-BIOS upload and fault rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "emu/wire.h"
 #include "tests/unit/emu/emu_test_util.h"
 
@@ -73,6 +76,118 @@ TEST(DriveIdentity, InquiryGivesUnderrunWhenTheAnswerIsShorterThanAsked) {
     Reply over = e->Issue(0, small);
     EXPECT_EQ(StatusOf(over), 0x0044);
     EXPECT_EQ(over.dataIn.size(), 36u);
+}
+
+TEST(DriveIdentity, DataPhasesReportWhatMovedAndTheResidualAsFirmwareDoes) {
+    auto e = Emulator::FromDefaultTopology();
+    auto sata = [](uint8_t command, uint32_t length) {
+        Bytes f = SataIdentifyFrame(19, length);
+        f[30] = command;
+        return f;
+    };
+    const struct {
+        const char* what;
+        Bytes frame;
+        uint32_t capacity;
+        uint16_t iocStatus;
+        uint32_t moved;
+    } cases[] = {
+        {"inquiry answer shorter than the frame", ScsiFrame(0x00, 14, kInquiry, 255), 255, 0x0045, 96},
+        {"inquiry answer as long as the frame", ScsiFrame(0x00, 14, {0x12, 0, 0, 0, 96, 0}, 96), 96, 0, 96},
+        {"allocation length beyond the frame", ScsiFrame(0x00, 14, kInquiry, 36), 36, 0x0044, 36},
+        {"allocation length beyond the buffer", ScsiFrame(0x00, 14, kInquiry, 255), 36, 0x0044, 36},
+        {"allocation length below the frame", ScsiFrame(0x00, 14, {0x12, 0, 0, 0, 36, 0}, 255), 255, 0x0045, 36},
+        {"passthrough to a member, the same", ScsiFrame(0x16, 11, kInquiry, 36), 36, 0x0044, 36},
+        {"refused command", ScsiFrame(0x00, 14, {0xC7, 0, 0, 0, 0, 0}, 16), 16, 0x0045, 0},
+        {"identify into its own size", sata(0xEC, 512), 512, 0, 512},
+        {"identify into half", sata(0xEC, 256), 256, 0x0044, 256},
+        {"identify into twice its size", sata(0xEC, 1024), 1024, 0x0045, 512},
+        {"flush without data", sata(0xE7, 0), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Request r;
+        r.frame = c.frame;
+        r.dataInCapacity = c.capacity;
+        r.senseCapacity = 252;
+        Reply rep = e->Issue(0, r);
+        EXPECT_EQ(StatusOf(rep), c.iocStatus) << c.what;
+        EXPECT_EQ(rep.dataIn.size(), c.moved) << c.what;
+        EXPECT_EQ(Get32(rep.frame, c.frame[3] == 0x1C ? 44 : 20), c.moved) << c.what;
+    }
+}
+
+bool Lists(const Bytes& vpd0, uint8_t page) {
+    return vpd0.size() > 4 && std::find(vpd0.begin() + 4, vpd0.end(), page) != vpd0.end();
+}
+
+TEST(DriveIdentity, ZonedDrivesDescribeTheirZonesAndReportTheWholeUnit) {
+    auto e = Emulator::FromDefaultTopology();
+    const struct {
+        uint16_t handle;
+        bool zoned;
+    } drives[] = {{24, true}, {15, false}, {18, false}};
+    for (const auto& d : drives) {
+        EXPECT_EQ(Lists(Scsi(*e, 0, 0x00, d.handle, Vpd(0x00), 255).dataIn, 0xB6), d.zoned) << d.handle;
+        Reply b6 = Scsi(*e, 0, 0x00, d.handle, Vpd(0xB6), 255);
+        EXPECT_EQ(b6.frame[12], d.zoned ? 0 : 2) << d.handle;
+        if (d.zoned) {
+            ASSERT_EQ(b6.dataIn.size(), 64u);
+            EXPECT_EQ(b6.dataIn[0], 0x14);
+            EXPECT_EQ(b6.dataIn[1], 0xB6);
+            EXPECT_EQ(GetBe16(b6.dataIn, 2), 0x3C);
+            EXPECT_EQ(GetBe32(b6.dataIn, 16), 128u);
+        }
+        const uint8_t rcBasis = (Scsi(*e, 0, 0x00, d.handle, kReadCapacity16, 32).dataIn[12] >> 4) & 0x03;
+        EXPECT_EQ(rcBasis, d.zoned ? 1 : 0) << d.handle;
+    }
+}
+
+TEST(DriveIdentity, SataDrivesAnswerThroughTheTranslationAsItsStandardSays) {
+    auto e = Emulator::FromDefaultTopology();
+    Request id;
+    id.frame = SataIdentifyFrame(18, 512);
+    id.dataInCapacity = 512;
+    const Bytes identify = e->Issue(0, id).dataIn;
+    ASSERT_EQ(identify.size(), 512u);
+    EXPECT_EQ(Get16(identify, 59 * 2), 0x0110);
+    EXPECT_EQ(Get16(identify, 222 * 2) >> 12, 1);  // serial transport
+    std::string serialField;
+    for (int i = 20; i < 40; ++i) serialField.push_back(static_cast<char>(identify[i ^ 1]));
+    EXPECT_EQ(serialField, "            OH3F0918");
+
+    EXPECT_TRUE(Lists(Scsi(*e, 0, 0x00, 18, Vpd(0x00), 255).dataIn, 0x89));
+    EXPECT_FALSE(Lists(Scsi(*e, 0, 0x00, 15, Vpd(0x00), 255).dataIn, 0x89));
+    Reply ata = Scsi(*e, 0, 0x00, 18, {0x12, 1, 0x89, 0x02, 0x40, 0}, 0x240);
+    ASSERT_EQ(ata.dataIn.size(), 0x23Cu);
+    EXPECT_EQ(GetBe16(ata.dataIn, 2), 0x238);
+    EXPECT_EQ(ata.dataIn[36], 0x34);  // signature FIS
+    EXPECT_EQ(ata.dataIn[56], 0xEC);
+    EXPECT_EQ(Bytes(ata.dataIn.begin() + 60, ata.dataIn.end()), identify);
+
+    const Bytes unitSerial = Scsi(*e, 0, 0x00, 18, Vpd(0x80), 255).dataIn;
+    EXPECT_EQ(std::string(unitSerial.begin() + 4, unitSerial.end()), serialField);
+    const Bytes ids = Scsi(*e, 0, 0x00, 18, Vpd(0x83), 255).dataIn;
+    ASSERT_EQ(ids[5] & 0x0F, 1);  // the T10 vendor designator comes first
+    const std::string t10(ids.begin() + 8, ids.begin() + 8 + ids[7]);
+    EXPECT_EQ(t10, "ATA     ORVELLA OH-7 1200                       " + serialField);
+
+    EXPECT_EQ(Scsi(*e, 0, 0x00, 18, kInquiry, 255).dataIn[6] & 0x10, 0);   // one port
+    EXPECT_EQ(Scsi(*e, 0, 0x00, 15, kInquiry, 255).dataIn[6] & 0x10, 0x10);  // SAS: two
+}
+
+TEST(DriveIdentity, DefaultNamesTellCapacityAndSpeed) {
+    auto e = Emulator::FromTopologyText(R"({"adapters": [{"node": "/dev/qvs3ctl", "enclosures": [{"handle": 1, "slots": 8}],
+        "devices": [{"handle": 9, "enclosure": 1, "slot": 0, "blocks": 3907029168, "rotationRate": 15000},
+                    {"handle": 10, "enclosure": 1, "slot": 1, "blocks": 3907029168},
+                    {"handle": 11, "enclosure": 1, "slot": 2, "blocks": 1875385008, "medium": "SSD"},
+                    {"handle": 12, "enclosure": 1, "slot": 3, "blocks": 1875385008, "medium": "SSD", "protocol": "SATA"},
+                    {"handle": 13, "enclosure": 1, "slot": 4, "blocks": 976754646, "blockSize": 4096, "protocol": "SATA"}]}]})");
+    const char* names[] = {"KH2000-15K", "KH2000-7K", "KX960-SSD", "ORVELLA OS-9 SSD 960", "ORVELLA OH-7 4000"};
+    const auto& devices = e->model().adapters[0].devices;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const Device& d = devices[i];
+        EXPECT_EQ(d.protocol == Protocol::Sata ? d.ataModel : d.product, names[i]) << d.handle;
+    }
 }
 
 TEST(DriveIdentity, UnsupportedCommandsAnswerCheckConditionWithFixedSense) {
