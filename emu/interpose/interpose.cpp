@@ -8,17 +8,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdio>
-#include <vector>
-
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "emu/emu.h"
 #include "emu/interpose/interpose.h"
