@@ -19,6 +19,7 @@ struct Case {
     std::vector<std::string> args;  // after --dry-run
     std::string output;             // between the banner and the closing lines
     int exitStatus;
+    bool smallBay3 = false;         // the fixture's 2:3 holds half of volume 300
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -51,7 +52,7 @@ const Case kCases[] = {
      "required HotSpare drive size is 1073741312 Bytes.\nQUILLARC: IocStatus = 0 IocLogInfo = 0\n"
      "QUILLARC: Hot Spare disk create failed.\n" +
          Failed("HOTSPARE"),
-     1},
+     1, true},
     {"HotSpareDelete", false, {"0", "hotspare", "delete", "2:2"},
      DryRun("hot spare 2:2 would be deleted") + Completed("HOTSPARE"), 0},
     {"SetOffline", false, {"0", "setoffline", "2:1"},
@@ -73,7 +74,12 @@ class DryRunCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DryRunCase, SaysWhatItWouldDoAndChangesNothing) {
     const Case& c = GetParam();
-    EmulatedMachine machine(c.defaultMachine ? "" : BaseTopology().dump());
+    json topology = BaseTopology();
+    if (c.smallBay3) {
+        for (auto& d : Adapter0(topology)["devices"])
+            if (d["handle"] == 14) d["blocks"] = 1048576;
+    }
+    EmulatedMachine machine(c.defaultMachine ? "" : topology.dump());
     // A real change first, so the state file exists and has something to lose.
     ASSERT_EQ(machine.Run({"0", "locate", c.defaultMachine ? "2:4" : "2:0", "on"}).exitStatus, 0);
     const std::string before = testsupport::ReadFile(machine.dir().File("state.json"));
