@@ -1,6 +1,6 @@
 #include "lib/write_guard.h"
 
-#include "lib/api/write_protect.h"
+#include "lib/api/write_guard.h"
 #include "lib/context.h"
 #include "lib/wire.h"
 
