@@ -5,6 +5,7 @@
 #include "commands/delete.h"
 #include "commands/display.h"
 #include "commands/hot_spare.h"
+#include "commands/json_commands.h"
 #include "commands/locate.h"
 #include "commands/log_ir.h"
 #include "commands/set_online_offline.h"
@@ -14,21 +15,21 @@
 // Rows are added as their handlers are built; the order is the order of the
 // table the dispatcher searches.
 const CommandEntry kCommandTable[] = {
-    {"DISPLAY", CmndDisplay},
-    {"STATUS", CmndStatus},
-    {"SETOFFLINE", CmndSetOffline},
-    {"SETONLINE", CmndSetOnline},
-    {"CREATE", CmndCreate},
-    {"DELETE", CmndDelete},
-    {"DELETEVOLUME", CmndDeleteVolume},
-    {"HOTSPARE", CmndHotSpare},
-    {"CONSTCHK", CmndConstChk},
-    {"LOGIR", CmndLogIr},
-    {"BOOTIR", CmndBootIr},
-    {"BOOTENCL", CmndBootEncl},
-    {"ALTBOOTIR", CmndAltBootIr},
-    {"ALTBOOTENCL", CmndAltBootEncl},
-    {"ACTIVATE", CmndActivate},
-    {"LOCATE", CmndLocate},
-    {nullptr, nullptr},
+    {"DISPLAY", CmndDisplay, JsonDisplay},
+    {"STATUS", CmndStatus, JsonStatus},
+    {"SETOFFLINE", CmndSetOffline, nullptr},
+    {"SETONLINE", CmndSetOnline, nullptr},
+    {"CREATE", CmndCreate, nullptr},
+    {"DELETE", CmndDelete, nullptr},
+    {"DELETEVOLUME", CmndDeleteVolume, nullptr},
+    {"HOTSPARE", CmndHotSpare, nullptr},
+    {"CONSTCHK", CmndConstChk, nullptr},
+    {"LOGIR", CmndLogIr, nullptr},
+    {"BOOTIR", CmndBootIr, nullptr},
+    {"BOOTENCL", CmndBootEncl, nullptr},
+    {"ALTBOOTIR", CmndAltBootIr, nullptr},
+    {"ALTBOOTENCL", CmndAltBootEncl, nullptr},
+    {"ACTIVATE", CmndActivate, nullptr},
+    {"LOCATE", CmndLocate, nullptr},
+    {nullptr, nullptr, nullptr},
 };

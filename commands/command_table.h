@@ -12,6 +12,10 @@ using CommandHandler = int (*)(Controller* controller, uint32_t argc, char** arg
 struct CommandEntry {
     const char* word;  // upper case; also the name printed in completion lines
     CommandHandler handler;
+    // Used in JSON mode when set: writes the command's data into the
+    // document. Commands without one run their text handler, whose lines
+    // become the document's messages.
+    CommandHandler jsonHandler;
 };
 
 // Ended by a row whose word is null; searched in order, first match wins.

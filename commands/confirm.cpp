@@ -1,5 +1,6 @@
 #include "commands/confirm.h"
 
+#include "frontend/json_document.h"
 #include "frontend/pal.h"
 #include "frontend/run_options.h"
 
@@ -16,9 +17,17 @@ constexpr const char* kLastChanceQuestion =
 
 }  // namespace
 
+bool RefusePromptInJsonMode() {
+    if (!IsJsonMode()) return false;
+    JsonAddMessage(JsonSeverity::Error,
+                   "QUILLARC: This command asks for confirmation; in JSON mode it runs only with noprompt.");
+    return true;
+}
+
 // A dry run asks nothing: it changes nothing either.
 bool AnswerIs(const char* question, const char* expected) {
     if (IsDryRun()) return true;
+    if (RefusePromptInJsonMode()) return false;
     PalPrintf("%s", question);
     char answer[kAnswerSize];
     return PalStrIEqual(PalReadLine(answer, kAnswerSize), expected) != 0;
@@ -26,6 +35,7 @@ bool AnswerIs(const char* question, const char* expected) {
 
 bool ConfirmDataLoss() {
     if (IsDryRun()) return true;
+    if (RefusePromptInJsonMode()) return false;
     if (!AnswerIs(kProceedQuestion, "YES")) {
         PalPrintf("%s: you must answer \"YES\" or \"yes\" to proceed; operation aborted!\n", "QUILLARC");
         return false;

@@ -9,3 +9,8 @@ bool AnswerIs(const char* question, const char* expected);
 // The two warnings every destructive command asks: YES to proceed, then NO
 // to the last chance to abort. Prints why it stopped; true to go on.
 bool ConfirmDataLoss();
+
+// In JSON mode nobody is there to answer: a command that would ask refuses
+// instead (the message goes into the document) and changes nothing. True
+// when it refused; call it before the question is printed.
+bool RefusePromptInJsonMode();

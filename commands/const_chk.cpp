@@ -1,4 +1,5 @@
 #include "commands/command_helpers.h"
+#include "commands/confirm.h"
 #include "commands/volume_commands.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
@@ -18,6 +19,7 @@ constexpr const char* kUsage =
     "optional argument that eliminates\n      warnings and prompts\n";
 
 bool UserAgrees() {
+    if (RefusePromptInJsonMode()) return false;
     PalPrintf("You are about to start consistency check operation on the specified IR Volume.\n\n");
     PalPrintf("Are you sure you want to proceed (YES/NO)? ");
     char answer[kAnswerSize];

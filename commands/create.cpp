@@ -232,6 +232,7 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return ShowUsage();
     }
     if (!noprompt && !IsDryRun()) {
+        if (RefusePromptInJsonMode()) return 0;
         PalPrintf("You are about to create an IR volume. \n\n");
         if (!ConfirmDataLoss()) return 0;
     }

@@ -1,6 +1,8 @@
 #include "commands/create_errors.h"
 
+#include "frontend/json_document.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 
 namespace {
 
@@ -203,12 +205,28 @@ bool RepeatsForHotSpare(const CreateErrorEntry& before, const CreateErrorEntry& 
 void PrintCreateErrors(const CreateErrorList& list, RepeatRule repeats) {
     const uint32_t count = list.count < kCreateErrorListMaxEntries ? list.count : kCreateErrorListMaxEntries;
     char buffer[kCreateErrorTextSize];
+    // The JSON document also carries the list as data, entry by entry as
+    // printed, so a script need not take the sentences apart.
+    JsonWriter& json = JsonData();
+    const bool toJson = IsJsonMode();
+    if (toJson) {
+        json.Key("create_errors");
+        json.BeginArray();
+    }
     // Entry 0 is printed even when the list is empty: a refusal that came
     // from the firmware alone then reads "No Errors returned" after its
     // IocStatus line.
     for (uint32_t i = 0; i == 0 || i < count; ++i) {
         const CreateErrorEntry& entry = list.entries[i];
         if (i > 0 && repeats(list.entries[i - 1], entry)) continue;
-        PalPrintf("%s: %s\n", "QUILLARC", CreateErrorText(entry.code, entry.value, buffer));
+        const char* text = CreateErrorText(entry.code, entry.value, buffer);
+        PalPrintf("%s: %s\n", "QUILLARC", text);
+        if (!toJson) continue;
+        json.BeginObject();
+        json.Field("code", entry.code);
+        json.Field("value", entry.value);
+        json.Field("text", text);
+        json.EndObject();
     }
+    if (toJson) json.EndArray();
 }

@@ -130,6 +130,7 @@ int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
             return 0;
         }
         if (!IsDryRun()) {
+            if (RefusePromptInJsonMode()) return 0;
             PalPrintf("You are about to set defaults on a controller. This command will\n"
                       "also delete any existing IR volumes and any HotSpare drives.\n\n");
             if (!ConfirmDataLoss()) return 0;
@@ -147,6 +148,7 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return 0;
     }
     if (!noprompt && !IsDryRun()) {
+        if (RefusePromptInJsonMode()) return 0;
         PalPrintf("You are about to delete an existing RAID Volume on a controller. This command\n"
                   "will delete the specified RAID volume and associated HotSpare drive(s).\n\n");
         if (!ConfirmDataLoss()) return 0;

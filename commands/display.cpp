@@ -23,37 +23,6 @@ void ReportVersion(PalFile* file, const char* label, uint32_t version) {
                static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF));
 }
 
-const char* VolumeStateText(uint32_t state) {
-    static const char* const kTexts[] = {"Missing (MIS)\n", "Failed (FLD)\n", "Initializing (INIT)\n",
-                                         "Online (ONL)\n",  "Degraded (DGD)\n", "Okay (OKY)\n"};
-    return state < sizeof kTexts / sizeof kTexts[0] ? kTexts[state] : "Unknown\n";
-}
-
-const char* RaidLevelText(const VolumeInfo& v) {
-    switch (v.volumeType) {
-        case page::vol0::kTypeRaid0: return "RAID0\n";
-        case page::vol0::kTypeRaid1E:
-            return (v.numMembers % 2 == 0 && v.raid10Mapping) ? "RAID10\n" : "RAID1E\n";
-        case page::vol0::kTypeRaid1: return "RAID1\n";
-        case page::vol0::kTypeRaid10: return "RAID10\n";
-        default: return "Unknown\n";
-    }
-}
-
-// BIOS page 2, or null when it cannot be had (then no Boot lines).
-PalBlock<uint8_t> ReadBiosPage2(Controller* c) {
-    PalBlock<uint8_t> bios2(page::bios2::kSize);
-    if (bios2 &&
-        ReadCurrentPage(&c->adapter.adapterKey, page::kTypeBios, 2, 0, 0, bios2.get(), page::bios2::kSize) != kQvsOk) {
-        return nullptr;
-    }
-    return bios2;
-}
-
-bool BootDeviceIs(const uint8_t* bios2, uint32_t formOffset, uint32_t areaOffset, uint8_t form, uint64_t id) {
-    return wire::Get8(bios2, formOffset) == form && wire::Get64(bios2, areaOffset) == id;
-}
-
 void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2, PalFile* file) {
     ReportLine(file, "  Volume ID                               : %d\n", v.devHandle);
     if (c->piSupported) ReportPiLines(c, &v.volumeKey, file);
@@ -110,6 +79,68 @@ void ReportEnclosure(const uint8_t* encl0, const uint8_t* bios2, PalFile* file) 
 
 }  // namespace
 
+const char* VolumeStateText(uint32_t state) {
+    static const char* const kTexts[] = {"Missing (MIS)\n", "Failed (FLD)\n", "Initializing (INIT)\n",
+                                         "Online (ONL)\n",  "Degraded (DGD)\n", "Okay (OKY)\n"};
+    return state < sizeof kTexts / sizeof kTexts[0] ? kTexts[state] : "Unknown\n";
+}
+
+const char* RaidLevelText(const VolumeInfo& v) {
+    switch (v.volumeType) {
+        case page::vol0::kTypeRaid0: return "RAID0\n";
+        case page::vol0::kTypeRaid1E:
+            return (v.numMembers % 2 == 0 && v.raid10Mapping) ? "RAID10\n" : "RAID1E\n";
+        case page::vol0::kTypeRaid1: return "RAID1\n";
+        case page::vol0::kTypeRaid10: return "RAID10\n";
+        default: return "Unknown\n";
+    }
+}
+
+// BIOS page 2, or null when it cannot be had (then no Boot lines).
+PalBlock<uint8_t> ReadBiosPage2(Controller* c) {
+    PalBlock<uint8_t> bios2(page::bios2::kSize);
+    if (bios2 &&
+        ReadCurrentPage(&c->adapter.adapterKey, page::kTypeBios, 2, 0, 0, bios2.get(), page::bios2::kSize) != kQvsOk) {
+        return nullptr;
+    }
+    return bios2;
+}
+
+bool BootDeviceIs(const uint8_t* bios2, uint32_t formOffset, uint32_t areaOffset, uint8_t form, uint64_t id) {
+    return wire::Get8(bios2, formOffset) == form && wire::Get64(bios2, areaOffset) == id;
+}
+
+bool ReadPciSlot(Controller* c, uint8_t* slot) {
+    auto* ioc1 = static_cast<uint8_t*>(PalMalloc(page::ioc1::kSize));
+    if (ioc1 == nullptr) return false;
+    const bool read =
+        ReadCurrentPage(&c->adapter.adapterKey, page::kTypeIoc, 1, 0, 0, ioc1, page::ioc1::kSize) == kQvsOk;
+    if (read) *slot = wire::Get8(ioc1, page::ioc1::kPciSlotNumber);
+    PalFree(ioc1);
+    return read;
+}
+
+int ForEachEnclosure(Controller* c, EnclosureVisitor visit, void* context) {
+    uint32_t previous = page::kStartHandle;
+    for (;;) {
+        const PalBlock<uint8_t> encl0(page::encl0::kSize);
+        if (!encl0) return 0;
+        const QvsLib2Status status = ReadCurrentPage(&c->adapter.adapterKey, page::kTypeExtended, 0,
+                                                     page::kExtSasEnclosure, page::kFormGetNext | previous,
+                                                     encl0.get(), page::encl0::kSize);
+        if (status != kQvsOk) {
+            QvsLib2LastStatus last{};
+            QvsLib2GetLastStatus(&last);
+            const bool endOfWalk = status == kQvsConfigNoSuchPage || last.iocStatus == iocstatus::kConfigInvalidPage;
+            return endOfWalk ? 1 : 0;
+        }
+        visit(encl0.get(), context);
+        const uint16_t handle = wire::Get16(encl0.get(), page::encl0::kEnclosureHandle);
+        if (handle == previous) return 1;  // a firmware that repeats itself must not loop us
+        previous = handle;
+    }
+}
+
 int DisplayControllerInfo(Controller* c, PalFile* file) {
     ReportSectionHeader(file, "Controller information");
     ReportLine(file, "  Controller type                         : %s\n", GetControllerTypeName(c->adapter.pciDeviceId));
@@ -125,17 +156,13 @@ int DisplayControllerInfo(Controller* c, PalFile* file) {
                c->adapter.scsiId);
     ReportLine(file, "  Maximum physical devices                : %d\n", wire::Get16(c->iocFacts, facts::kMaxTargets) - 1);
     ReportLine(file, "  Concurrent commands supported           : %d\n", wire::Get16(c->iocFacts, facts::kRequestCredit));
-    auto* ioc1 = static_cast<uint8_t*>(PalMalloc(page::ioc1::kSize));
-    if (ioc1 != nullptr) {
-        if (ReadCurrentPage(&c->adapter.adapterKey, page::kTypeIoc, 1, 0, 0, ioc1, page::ioc1::kSize) == kQvsOk) {
-            const uint8_t slot = wire::Get8(ioc1, page::ioc1::kPciSlotNumber);
-            if (slot == page::ioc1::kSlotUnknown) {
-                ReportText(file, "  Slot                                    : Unknown\n");
-            } else {
-                ReportLine(file, "  Slot                                    : %d\n", slot);
-            }
+    uint8_t slot = 0;
+    if (ReadPciSlot(c, &slot)) {
+        if (slot == page::ioc1::kSlotUnknown) {
+            ReportText(file, "  Slot                                    : Unknown\n");
+        } else {
+            ReportLine(file, "  Slot                                    : %d\n", slot);
         }
-        PalFree(ioc1);
     }
     const uint32_t location = c->adapter.pciLocation;
     ReportLine(file, "  Segment                                 : %d\n", 0);
@@ -167,36 +194,24 @@ int DisplayVolumeInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
 
 int DisplayEnclosureInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
     ReportSectionHeader(file, "Enclosure information");
-    int result = 1;
-    uint32_t previous = page::kStartHandle;
-    for (;;) {
-        const PalBlock<uint8_t> encl0(page::encl0::kSize);
-        if (!encl0) {
-            result = 0;
-            break;
-        }
-        const QvsLib2Status status = ReadCurrentPage(&c->adapter.adapterKey, page::kTypeExtended, 0,
-                                                     page::kExtSasEnclosure, page::kFormGetNext | previous,
-                                                     encl0.get(), page::encl0::kSize);
-        if (status != kQvsOk) {
-            QvsLib2LastStatus last{};
-            QvsLib2GetLastStatus(&last);
-            const bool endOfWalk = status == kQvsConfigNoSuchPage || last.iocStatus == iocstatus::kConfigInvalidPage;
-            if (!endOfWalk) result = 0;
-            break;
-        }
-        ReportEnclosure(encl0.get(), bios2, file);
-        const uint16_t handle = wire::Get16(encl0.get(), page::encl0::kEnclosureHandle);
-        if (handle == previous) break;  // a firmware that repeats itself must not loop us
-        previous = handle;
-    }
-    return result;
+    struct Context {
+        const uint8_t* bios2;
+        PalFile* file;
+    } context{bios2, file};
+    return ForEachEnclosure(
+        c,
+        [](const uint8_t* encl0, void* any) {
+            const auto* where = static_cast<const Context*>(any);
+            ReportEnclosure(encl0, where->bios2, where->file);
+        },
+        &context);
 }
 
-int CmndDisplay(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+bool TakeDisplayArguments(uint32_t argc, char** argv, PalFile** file) {
+    *file = nullptr;
     if (argc < 3 || argc > 5) {
         PalPrintf("%s\n", kDisplayUsage);
-        return 0;
+        return false;
     }
     const char* fileName = nullptr;
     if (argc == 4) {
@@ -209,13 +224,14 @@ int CmndDisplay(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         if (IsFruKeyword(argv[4])) FruDisplayEnabled = 1;
         fileName = argv[3];
     }
-    PalFile* file = nullptr;
     if (fileName != nullptr) {
-        file = PalFileOpen(fileName, "w");
-        if (file == nullptr) PalPrintf("WARNING : Unable to open the specified file %s for logging\n", fileName);
+        *file = PalFileOpen(fileName, "w");
+        if (*file == nullptr) PalPrintf("WARNING : Unable to open the specified file %s for logging\n", fileName);
     }
+    return true;
+}
 
-    PalPrintf("Read configuration has been initiated for controller %s\n", argv[1]);
+int DisplayReport(Controller* c, PalFile* file) {
     int result = DisplayControllerInfo(c, file);
     // The volumes and the enclosures both show what the BIOS boots from.
     const PalBlock<uint8_t> bios2 = ReadBiosPage2(c);
@@ -223,6 +239,14 @@ int CmndDisplay(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     if (result) result = DisplayPhysicalDevices(c, file);
     if (result) result = DisplayEnclosureInfo(c, bios2.get(), file);
     if (result) ReportText(file, kRule);
+    return result;
+}
+
+int CmndDisplay(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+    PalFile* file = nullptr;
+    if (!TakeDisplayArguments(argc, argv, &file)) return 0;
+    PalPrintf("Read configuration has been initiated for controller %s\n", argv[1]);
+    const int result = DisplayReport(c, file);
     PalFileClose(file);
     return result;
 }

@@ -27,7 +27,7 @@ int ShowUsage() {
     return 0;
 }
 
-int DeleteHotSpare(Controller* c, uint32_t argc, char** argv) {
+int DeleteHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
     if (argc != kDeleteArgCount) return ShowUsage();
     const char* drive = argv[kKeywordArg + 1];
     HotSpareInfo spare{};
@@ -35,7 +35,7 @@ int DeleteHotSpare(Controller* c, uint32_t argc, char** argv) {
         PalPrintf("%s: The %s is not a valid HotSpare device.\n", "QUILLARC", drive);
         return 0;
     }
-    if (!ConfirmDataLoss()) return 0;
+    if (ask && !ConfirmDataLoss()) return 0;
     if (IsDryRun()) {
         char what[96];
         PalSprintf(what, sizeof what, "hot spare %s would be deleted", drive);
@@ -52,7 +52,7 @@ int DeleteHotSpare(Controller* c, uint32_t argc, char** argv) {
     return 1;
 }
 
-int AddHotSpare(Controller* c, uint32_t argc, char** argv) {
+int AddHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
     if (argc != kAddArgCount) return ShowUsage();
     const char* drive = argv[kKeywordArg];
     DeviceInfo device{};
@@ -60,7 +60,7 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv) {
         PalPrintf("%s: No Device found at %s to create HotSpare.\n", "QUILLARC", drive);
         return 0;
     }
-    if (!ConfirmDataLoss()) return 0;
+    if (ask && !ConfirmDataLoss()) return 0;
     CreateErrorList errors{};
     errors.listBytes = sizeof errors;
     if (!IsDryRun()) PalPrintf("Please wait, may take up to a minute...\n");
@@ -85,8 +85,14 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv) {
 }  // namespace
 
 // The command has no noprompt form: it always asks, and an extra word makes
-// the argument count wrong.
-int CmndHotSpare(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
-    if (argc > kAddArgCount && PalStrIEqual(argv[kKeywordArg], "delete")) return DeleteHotSpare(c, argc, argv);
-    return AddHotSpare(c, argc, argv);
+// the argument count wrong. JSON mode, where nobody can answer, takes a last
+// word noprompt instead.
+int CmndHotSpare(Controller* c, uint32_t argc, char** argv, int noprompt) {
+    bool ask = true;
+    if (IsJsonMode() && noprompt && PalStrIEqual(argv[argc - 1], "noprompt")) {
+        --argc;
+        ask = false;
+    }
+    if (argc > kAddArgCount && PalStrIEqual(argv[kKeywordArg], "delete")) return DeleteHotSpare(c, argc, argv, ask);
+    return AddHotSpare(c, argc, argv, ask);
 }

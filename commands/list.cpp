@@ -1,5 +1,7 @@
 #include "commands/list.h"
 
+#include "commands/json_commands.h"
+#include "frontend/json_document.h"
 #include "frontend/pal.h"
 #include "lib/qvslib2.h"
 
@@ -29,7 +31,12 @@ void PrintLibraryError(QvsLib2Status status) {
     }
 }
 
-int CmndList() {
+namespace {
+
+using RowWriter = void (*)(uint32_t index, const AdapterInfo& info);
+
+// Hands every adapter to the writer; 1 when all were listed.
+int ListAdapters(RowWriter writeRow) {
     uint32_t count = 0;
     const QvsLib2Status status = QvsLib2GetAdapterCount(&count, kDiscoveryOptions);
     if (status != kQvsOk) {
@@ -50,8 +57,45 @@ int CmndList() {
             PalPrintf("QUILLARC: Failed getting controller information.\n");
             return 0;
         }
-        PalPrintf("%s", kHeader);
-        PrintRow(i, info);
+        writeRow(i, info);
     }
     return 1;
+}
+
+void WriteTextRow(uint32_t index, const AdapterInfo& info) {
+    PalPrintf("%s", kHeader);
+    PrintRow(index, info);
+}
+
+void WriteJsonRow(uint32_t index, const AdapterInfo& info) {
+    JsonWriter& out = JsonData();
+    const uint32_t location = info.pciLocation;
+    out.BeginObject();
+    out.Field("index", index);
+    out.Field("type", GetControllerTypeName(info.pciDeviceId));
+    out.Field("vendor_id", kVendorIdOrvanta);
+    out.Field("device_id", info.pciDeviceId);
+    out.Key("pci_address");
+    out.BeginObject();
+    out.Field("segment", uint64_t{0});
+    out.Field("bus", location >> 8);
+    out.Field("device", location & 0x1F);
+    out.Field("function", (location >> 5) & 0x7);
+    out.EndObject();
+    out.Field("subsystem_vendor_id", info.subsystemVendorId);
+    out.Field("subsystem_device_id", info.subsystemDeviceId);
+    out.EndObject();
+}
+
+}  // namespace
+
+int CmndList() { return ListAdapters(WriteTextRow); }
+
+int JsonList() {
+    JsonWriter& out = JsonData();
+    out.Key("controllers");
+    out.BeginArray();
+    const int result = ListAdapters(WriteJsonRow);
+    out.EndArray();
+    return result;
 }

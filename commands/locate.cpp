@@ -1,6 +1,7 @@
 #include "commands/locate.h"
 
 #include "commands/command_helpers.h"
+#include "commands/confirm.h"
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
 #include "frontend/pal.h"
@@ -145,6 +146,8 @@ int CmndLocate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         if (argc == 7 && (!PalStrToNum(argv[6], &wait) || wait > kMaxWaitSeconds))
             return Refuse("Invalid value for Time parameter, should be 1 to 60 seconds. \n");
     }
+    // Waiting for a key press is a prompt: refused before any LED is lit.
+    if (argc >= 6 && wait == 0 && !IsDryRun() && RefusePromptInJsonMode()) return 0;
     const int result = SetSlotIdentify(c, encl, bay, on ? 1 : 0);
     if (result != 1) return result;
     // A dry run lit nothing, so there is nothing to wait for or turn off.

@@ -1,6 +1,7 @@
 #include "commands/log_ir.h"
 
 #include "commands/command_helpers.h"
+#include "commands/confirm.h"
 #include "frontend/controller.h"
 #include "frontend/pal.h"
 #include "frontend/pal_block.h"
@@ -158,6 +159,7 @@ int ReportDryRunClear(Controller* c) {
 }
 
 bool ConfirmClear() {
+    if (RefusePromptInJsonMode()) return false;
     PalPrintf("WARNING: Proceeding with this operation will erase all log information \n"
               "         stored in the controller. Are you sure you want to proceed (YES/NO)? ");
     char answer[kAnswerSize];

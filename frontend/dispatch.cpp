@@ -1,10 +1,13 @@
 #include "frontend/dispatch.h"
 
+#include "commands/json_commands.h"
 #include "commands/list.h"
 #include "commands/command_table.h"
 #include "frontend/controller.h"
 #include "frontend/help.h"
+#include "frontend/json_document.h"
 #include "frontend/pal.h"
+#include "frontend/run_options.h"
 
 namespace {
 
@@ -45,7 +48,11 @@ int IsNoPromptSpecified(uint32_t argc, char** argv) {
 int ExecuteCommand(uint32_t argc, char** argv) {
     if (argc < 2) return RefuseCommand("QUILLARC: No command specified.\n");
     if (argc == 2) {
-        if (PalStrIEqual(argv[1], "list")) return CmndList();
+        if (PalStrIEqual(argv[1], "list")) {
+            if (!IsJsonMode()) return CmndList();
+            JsonNoteCommand("LIST", nullptr);
+            return JsonList();
+        }
         if (PalStrIEqual(argv[1], "help")) return CmndHelp(2, argv);
         return RefuseCommand("QUILLARC: Invalid command specified.\n");
     }
@@ -65,6 +72,7 @@ int ExecuteCommand(uint32_t argc, char** argv) {
         return 0;
     }
 
+    if (IsJsonMode()) JsonNoteCommand(row->word, &index);
     const int noprompt = IsNoPromptSpecified(argc, argv);
 
     Controller* controller = nullptr;
@@ -80,9 +88,11 @@ int ExecuteCommand(uint32_t argc, char** argv) {
         return 0;
     }
 
-    const int result = row->handler(controller, argc, argv, noprompt);
+    const bool json = IsJsonMode();
+    const CommandHandler handler = json && row->jsonHandler != nullptr ? row->jsonHandler : row->handler;
+    const int result = handler(controller, argc, argv, noprompt);
     if (result == 1) {
-        PalPrintf("QUILLARC: Command %s Completed Successfully.\n", row->word);
+        if (!json) PalPrintf("QUILLARC: Command %s Completed Successfully.\n", row->word);
         CloseController(controller);
         return 1;
     }

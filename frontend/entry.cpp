@@ -2,6 +2,7 @@
 
 #include "frontend/device_lists.h"
 #include "frontend/dispatch.h"
+#include "frontend/json_document.h"
 #include "frontend/pal.h"
 #include "frontend/run_options.h"
 #include "lib/qvslib2.h"
@@ -13,20 +14,38 @@ constexpr const char* kBuildDate = "2018.04.02";
 
 void ExitCleanup() { ReleaseDeviceLists(); }
 
+// The end of every run: in JSON mode the document takes the place of the
+// closing line.
+int FinishRun(int exitStatus) {
+    ExitCleanup();
+    return IsJsonMode() ? JsonFinishRun(exitStatus) : exitStatus;
+}
+
 }  // namespace
 
 int QuillarcMain(uint32_t argc, char** argv) {
+    // The options are taken out of argv; the JSON document records the
+    // arguments as they were typed.
+    const uint32_t typedCount = argc;
+    auto* typed = static_cast<char**>(PalMalloc(sizeof(char*) * (argc + 1)));
+    if (typed != nullptr) PalMemCpy(typed, argv, sizeof(char*) * argc);
     argc = TakeRunOptions(argc, argv);
-    PalPrintf("\n");
-    PalPrintf("Version %s (%s) \n", kVersion, kBuildDate);
-    PalPrintf("\n");
+    JsonRunState json;
+    if (IsJsonMode()) {
+        JsonBeginRun(json, typed != nullptr ? typedCount : argc, typed != nullptr ? typed : argv, kVersion);
+    }
+    PalFree(typed);
+    if (!IsJsonMode()) {
+        PalPrintf("\n");
+        PalPrintf("Version %s (%s) \n", kVersion, kBuildDate);
+        PalPrintf("\n");
+    }
 
     InitDebugSettings();
 
     if (QvsLib2Init() != 0) {
         PalPrintf("QUILLARC: Error in Initialization.\n");
-        ExitCleanup();
-        return 1;
+        return FinishRun(1);
     }
     // A dry run looks and checks; the library refuses anything that writes,
     // whatever a command does.
@@ -38,10 +57,8 @@ int QuillarcMain(uint32_t argc, char** argv) {
     const int result = ExecuteCommand(argc, argv);
     QvsLib2EndCommand();
     if (result == 1) {
-        PalPrintf("QUILLARC: Utility Completed Successfully.\n");
-        ExitCleanup();
-        return 0;
+        if (!IsJsonMode()) PalPrintf("QUILLARC: Utility Completed Successfully.\n");
+        return FinishRun(0);
     }
-    ExitCleanup();
-    return 1;
+    return FinishRun(1);
 }

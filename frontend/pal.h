@@ -32,6 +32,20 @@ int PalVSprintf(char* buffer, size_t capacity, const char* format, va_list args)
 // Writes to an open output file; a null handle writes nothing.
 int PalFilePrintf(PalFile* file, const char* format, ...) PAL_PRINTF_LIKE(2, 3);
 
+// ---- Output capture --------------------------------------------------------
+// While a sink is set, PalPrintf and PalDebugPrintf hand their formatted text
+// to it in place of standard output: machine-readable mode keeps standard
+// output for its one document and turns the texts into its messages. Every
+// build's PalPrintf and PalDebugPrintf hand their arguments to PalCaptureV
+// while PalOutputCaptured() (the sink itself lives in platform/common,
+// shared by all builds).
+using PalOutputSink = void (*)(const char* text);
+void PalSetOutputSink(PalOutputSink sink);
+bool PalOutputCaptured();
+// Formats the whole text (however long) and hands it to the sink; returns
+// its length.
+int PalCaptureV(const char* format, va_list args) PAL_PRINTF_LIKE(1, 0);
+
 // ---- Output file ----------------------------------------------------------
 PalFile* PalFileOpen(const char* name, const char* mode);
 void PalFileClose(PalFile* file);

@@ -13,6 +13,8 @@ struct OptionWord {
 
 const OptionWord kOptions[] = {
     {"--dry-run", &RunOptions::dryRun},
+    {"--json", &RunOptions::json},
+    {"-j", &RunOptions::json},
 };
 
 bool TakeOne(const char* word) {

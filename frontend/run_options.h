@@ -5,6 +5,7 @@
 
 struct RunOptions {
     bool dryRun;  // look and check, change nothing
+    bool json;    // one JSON document on standard output, nothing else
 };
 
 // Takes the leading options out of the argument vector (argv[1] onwards),
@@ -15,3 +16,4 @@ uint32_t TakeRunOptions(uint32_t argc, char** argv);
 
 const RunOptions& CurrentRunOptions();
 inline bool IsDryRun() { return CurrentRunOptions().dryRun; }
+inline bool IsJsonMode() { return CurrentRunOptions().json; }

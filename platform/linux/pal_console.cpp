@@ -13,7 +13,7 @@ struct PalFile {
 int PalPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int n = vprintf(format, args);
+    const int n = PalOutputCaptured() ? PalCaptureV(format, args) : vprintf(format, args);
     va_end(args);
     return n;
 }
@@ -22,7 +22,7 @@ int PalDebugPrintf(uint32_t level, const char* format, ...) {
     if (level > DebugLevel) return 0;
     va_list args;
     va_start(args, format);
-    const int n = vprintf(format, args);
+    const int n = PalOutputCaptured() ? PalCaptureV(format, args) : vprintf(format, args);
     va_end(args);
     return n;
 }

@@ -1,0 +1,135 @@
+#include "commands/json_health.h"
+
+#include "commands/device_entries.h"
+#include "commands/json_values.h"
+#include "frontend/controller.h"
+#include "frontend/json_buffer.h"
+#include "frontend/json_writer.h"
+#include "frontend/pal_block.h"
+#include "lib/pages.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+enum class Health { Optimal = 0, Degraded = 1, Failed = 2 };
+const char* const kHealthWords[] = {"optimal", "degraded", "failed"};
+
+struct VolumeVerdict {
+    Health health;
+    const char* cause;  // null when the volume is healthy
+};
+
+// The volume's own state and operation; its members are judged apart.
+VolumeVerdict JudgeVolume(const VolumeStatus& s) {
+    switch (s.volumeState) {
+        case page::vol0::kStateMissing: return {Health::Failed, "volume_missing"};
+        case page::vol0::kStateFailed: return {Health::Failed, "volume_failed"};
+        case page::vol0::kStateDegraded: return {Health::Degraded, "volume_degraded"};
+        case page::vol0::kStateInitializing:
+        case page::vol0::kStateOnline:
+        case page::vol0::kStateOptimal: break;
+        default: return {Health::Degraded, "volume_state_unknown"};
+    }
+    // A mirror being resynchronised does not yet hold its redundancy.
+    if (s.resyncInProgress) return {Health::Degraded, "resynchronizing"};
+    return {Health::Optimal, nullptr};
+}
+
+bool MemberHealthy(const PhysDiskMemberPart& m) {
+    return m.state == page::disk0::kStateOnline || m.state == page::disk0::kStateOptimal;
+}
+
+struct Tally {
+    Health health = Health::Optimal;
+    uint32_t volumes = 0;
+};
+
+void Worsen(Tally& tally, Health health) {
+    if (static_cast<int>(health) > static_cast<int>(tally.health)) tally.health = health;
+}
+
+// Writes one volume's causes (as an element of "volumes") and its sick
+// members into drives; returns whether anything was wrong.
+bool JudgeVolumeAndMembers(JsonWriter& volumesOut, JsonWriter& drivesOut, const VolumeInfo& v, Tally& tally) {
+    const VolumeVerdict verdict = JudgeVolume(v.status);
+    Worsen(tally, verdict.health);
+    bool sick = verdict.cause != nullptr;
+    uint32_t sickMembers = 0;
+    PalBlock<PhysDiskInfo> member;
+    for (uint32_t k = 0; member && k < v.numMembers; ++k) {
+        uint32_t size = sizeof(PhysDiskInfo);
+        if (QvsLib2GetPhysDiskInfo(nullptr, k, &v.volumeKey, 1, member.get(), &size) != kQvsOk) continue;
+        if (MemberHealthy(member->member)) continue;
+        Worsen(tally, Health::Degraded);
+        ++sickMembers;
+        drivesOut.BeginObject();
+        drivesOut.Field("volume_id", v.devHandle);
+        drivesOut.Field("enclosure", member->identity.enclosureHandle);
+        drivesOut.Field("slot", member->identity.slot);
+        WriteStateFromText(drivesOut, "state", MemberStateText(member->member));
+        drivesOut.EndObject();
+    }
+    if (!sick && sickMembers == 0) return false;
+    volumesOut.BeginObject();
+    volumesOut.Field("id", v.devHandle);
+    WriteVolumeState(volumesOut, v.status);
+    volumesOut.Key("cause");
+    if (verdict.cause != nullptr) {
+        volumesOut.String(verdict.cause);
+    } else {
+        volumesOut.String("member_not_online");
+    }
+    volumesOut.Field("members_not_online", sickMembers);
+    volumesOut.EndObject();
+    return true;
+}
+
+}  // namespace
+
+void WriteHealth(JsonWriter& out, Controller* c) {
+    uint32_t count = 0;
+    PalBlock<VolumeInfo> volume;
+    if (!volume || QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count) != kQvsOk) {
+        out.Key("health");
+        out.Null();
+        out.Key("health_causes");
+        out.Null();
+        return;
+    }
+    // The two lists are written apart and placed after the verdict, which is
+    // known only once every volume was seen.
+    JsonBuffer volumesText;
+    JsonBuffer drivesText;
+    JsonWriter volumesOut(volumesText.Sink(), JsonWriter::Start::InArray);
+    JsonWriter drivesOut(drivesText.Sink(), JsonWriter::Start::InArray);
+    Tally tally;
+    bool unreadable = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t size = sizeof(VolumeInfo);
+        if (QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) {
+            unreadable = true;
+            continue;
+        }
+        ++tally.volumes;
+        JudgeVolumeAndMembers(volumesOut, drivesOut, *volume, tally);
+    }
+    out.Key("health");
+    if (unreadable || volumesText.Failed() || drivesText.Failed()) {
+        // A volume that cannot be read cannot be called healthy.
+        out.Null();
+    } else {
+        out.String(kHealthWords[static_cast<int>(tally.health)]);
+    }
+    out.Key("health_causes");
+    out.BeginObject();
+    out.Field("volume_count", count);
+    out.Key("volumes");
+    out.BeginArray();
+    if (!volumesText.Failed()) out.Splice(volumesText.Data(), volumesText.Size());
+    out.EndArray();
+    out.Key("drives");
+    out.BeginArray();
+    if (!drivesText.Failed()) out.Splice(drivesText.Data(), drivesText.Size());
+    out.EndArray();
+    out.EndObject();
+}

@@ -1,0 +1,96 @@
+// STATUS in JSON mode: every volume's state and background operation, with
+// its progress, and the health summary.
+#include "commands/json_commands.h"
+#include "commands/json_health.h"
+#include "commands/json_values.h"
+#include "frontend/controller.h"
+#include "frontend/json_document.h"
+#include "frontend/pal.h"
+#include "frontend/pal_block.h"
+#include "lib/qvslib2.h"
+
+namespace {
+
+// The same order of precedence as the text report's "Current operation".
+const char* OperationWord(const VolumeStatus& s) {
+    if (s.resyncInProgress) return "synchronize";
+    if (s.consistencyCheckInProgress) return "consistency_check";
+    if (s.capacityExpansionInProgress) return "online_capacity_expansion";
+    if (s.backgroundInitInProgress) return "background_init";
+    return "none";
+}
+
+// Done share in hundredths of a percent, rounded to the nearest, in integers
+// so that every build (the UEFI one has no floating point) gives the same.
+uint64_t PercentHundredths(uint64_t total, uint64_t remaining) {
+    const uint64_t done = remaining < total ? total - remaining : 0;
+    constexpr uint64_t kScale = 10000;
+    if (total <= static_cast<uint64_t>(-1) / kScale) return (done * kScale + total / 2) / total;
+    const uint64_t unit = total / kScale;
+    return done / unit > kScale ? kScale : done / unit;
+}
+
+// False when the progress figures cannot be right (an operation runs on an
+// enabled volume with a total of 0), as the text report judges them.
+bool WriteVolume(JsonWriter& out, uint32_t index, const VolumeInfo& v) {
+    const VolumeStatus& s = v.status;
+    const char* operation = OperationWord(s);
+    out.BeginObject();
+    out.Field("index", index + 1);
+    out.Field("id", v.devHandle);
+    out.Field("operation", operation);
+    out.FieldBool("enabled", s.enabled != 0);
+    WriteVolumeState(out, s);
+    WriteHexOrNull(out, "wwid", v.wwid);
+    out.FieldBool("quiesced", s.quiesced != 0);
+    out.Key("progress");
+    const bool runs = !PalStrEqual(operation, "none");
+    bool sane = true;
+    if (runs && s.totalBlocks != 0) {
+        out.BeginObject();
+        out.Field("total_blocks", s.totalBlocks);
+        out.Field("remaining_blocks", s.blocksRemaining);
+        out.Key("percent_complete");
+        out.Hundredths(PercentHundredths(s.totalBlocks, s.blocksRemaining));
+        out.EndObject();
+    } else {
+        out.Null();
+        if (runs && s.enabled) {
+            PalPrintf("%s: bad indicator data received from controller! total blocks = %lld\n", "QUILLARC",
+                      static_cast<long long>(s.totalBlocks));
+            sane = false;
+        }
+    }
+    out.EndObject();
+    return sane;
+}
+
+}  // namespace
+
+int JsonStatus(Controller* c, uint32_t argc, char** /*argv*/, int /*noprompt*/) {
+    if (argc > 3) {
+        PalPrintf("%s: too many command arguments!\n", "QUILLARC");
+        PalPrintf("%s", "  quillarc <controller #> STATUS\n    where <controller #> is:\n      Number between 0 and 255\n");
+        return 0;
+    }
+    uint32_t count = 0;
+    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    if (status != kQvsOk) return 0;
+    if (count == 0) PalPrintf("%s: there are no IR volumes on the controller!\n", "QUILLARC");
+    JsonWriter& out = JsonData();
+    out.Key("volumes");
+    out.BeginArray();
+    PalBlock<VolumeInfo> volume;
+    bool ok = static_cast<bool>(volume);
+    for (uint32_t i = 0; ok && i < count; ++i) {
+        uint32_t size = sizeof(VolumeInfo);
+        if (QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) {
+            ok = false;
+            break;
+        }
+        ok = WriteVolume(out, i, *volume);
+    }
+    out.EndArray();
+    WriteHealth(out, c);
+    return ok ? 1 : 0;
+}

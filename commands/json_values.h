@@ -1,0 +1,26 @@
+// Values the JSON documents write the same way wherever they appear.
+#pragma once
+
+#include <stdint.h>
+
+#include "frontend/json_writer.h"
+#include "lib/records.h"
+
+// From a report's state text "Out of Sync (OSY)\n": "<key>": "out_of_sync"
+// and "<key>_code": "OSY" (null when the text has no short code), so the
+// document and the text report can never name a state differently.
+void WriteStateFromText(JsonWriter& out, const char* key, const char* text);
+
+// A volume's state in both documents: the word STATUS prints, lower case,
+// with the short code DISPLAY prints.
+void WriteVolumeState(JsonWriter& out, const VolumeStatus& status);
+
+// A fixed-width text from a drive, as the report shows it: NUL bytes left
+// out, trailing blanks dropped; alnumOnly keeps letters and digits only.
+void WriteDriveText(JsonWriter& out, const char* key, const char* chars, uint32_t count, bool alnumOnly);
+
+// A report text without its line end ("RAID1\n" -> "RAID1").
+void WriteLine(JsonWriter& out, const char* key, const char* text);
+
+// A key whose value is a hexadecimal string, or null when value is 0.
+void WriteHexOrNull(JsonWriter& out, const char* key, uint64_t value);

@@ -1,0 +1,30 @@
+// A growing block of bytes from PalMalloc, the memory a JSON section is
+// written into before the document is put together.
+#pragma once
+
+#include <stddef.h>
+
+#include "frontend/json_writer.h"
+
+class JsonBuffer {
+public:
+    JsonBuffer() = default;
+    JsonBuffer(const JsonBuffer&) = delete;
+    JsonBuffer& operator=(const JsonBuffer&) = delete;
+    ~JsonBuffer();
+
+    // Once memory ran out nothing more is taken and Failed() says so: the
+    // bytes held are then a cut text, never to be used as JSON.
+    void Append(const char* bytes, size_t count);
+    void Clear();
+    const char* Data() const { return data_; }
+    size_t Size() const { return size_; }
+    bool Failed() const { return failed_; }
+    JsonSink Sink();
+
+private:
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    bool failed_ = false;
+};
