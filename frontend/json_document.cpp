@@ -12,7 +12,7 @@ constexpr char kWarning = 'w';
 constexpr char kInfo = 'i';
 
 JsonRunState* g_run = nullptr;
-// Where a command's data goes when the run's state could not be had.
+// Where a command's data goes outside a JSON run.
 JsonWriter g_discard(JsonSink{nullptr, nullptr}, JsonWriter::Start::InObject);
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -31,11 +31,9 @@ void AddRecord(char severity, const char* text, size_t length) {
 }
 
 void FlushPending() {
+    // Captured texts come NUL-terminated, so none holds a NUL that would cut
+    // its record short.
     JsonBuffer& pending = g_run->pending;
-    // A NUL inside a captured text would cut its record short.
-    for (size_t i = 0; i < pending.Size(); ++i) {
-        if (pending.Data()[i] == '\0') const_cast<char*>(pending.Data())[i] = ' ';
-    }
     AddRecord(kCaptured, pending.Data(), pending.Size());
     pending.Clear();
 }
@@ -86,13 +84,25 @@ void WriteMessages(JsonWriter& out, bool failed) {
     out.BeginArray();
     const char* record = g_run->messages.Data();
     const char* end = record + g_run->messages.Size();
-    while (record != nullptr && record < end) {
+    // Out of memory, the last record may be cut: each text is looked for
+    // within the buffer only, and one without its end is left out.
+    while (record != nullptr && end - record >= 2) {
         const char* text = record + 1;
+        const char* stop = text;
+        while (stop < end && *stop != '\0') ++stop;
+        if (stop == end) break;
         out.BeginObject();
         out.Field("severity", SeverityWord(record[0], text, failed));
-        out.Field("text", text);
+        out.Key("text");
+        out.Bytes(text, static_cast<size_t>(stop - text));
         out.EndObject();
-        record = text + PalStrLen(text) + 1;
+        record = stop + 1;
+    }
+    if (g_run->messages.Failed()) {
+        out.BeginObject();
+        out.Field("severity", "error");
+        out.Field("text", "QUILLARC: Messages were lost: out of memory.");
+        out.EndObject();
     }
     out.EndArray();
 }

@@ -140,6 +140,23 @@ class DocumentTest(unittest.TestCase):
         self.assertEqual(before["volumes"], after["volumes"])
         self.assertEqual(before["physical_devices"], after["physical_devices"])
 
+    def test_printed_texts_become_messages_with_their_severity(self):
+        m = Machine()
+        cases = [
+            (["0", "display", "/nonexistent/dir/out.txt"], 0,
+             [("warning", "WARNING : Unable to open the specified file /nonexistent/dir/out.txt for logging")]),
+            (["0", "status", "extra"], 1,
+             [("error", "QUILLARC: too many command arguments!"),
+              ("error", "quillarc <controller #> STATUS\n    where <controller #> is:\n      Number between 0 and 255"),
+              ("error", "QUILLARC: Error executing command STATUS.")]),
+            (["0", "setoffline", "2:1"], 0, [("info", "QUILLARC: Physical disk set to Offline successfully.")]),
+        ]
+        for args, rc, messages in cases:
+            with self.subTest(args=args):
+                document, got = m.doc(args)
+                self.assertEqual(got, rc)
+                self.assertEqual([(x["severity"], x["text"]) for x in document["messages"]], messages)
+
     def test_refused_creation_lists_its_errors_as_objects(self):
         m = Machine()
         document, rc = m.doc(["0", "create", "RAID1", "MAX", "2:3", "2:9", "noprompt"])
