@@ -3,7 +3,9 @@
 valid JSON text that validates against docs/quillarc.schema.json, exits as
 the text mode does, says what the text report says, and judges health.
 
-Environment: QUILLARC_BIN, QUILLARC_EMU_BIN, QUILLARC_SCHEMA."""
+Environment: QUILLARC_BIN, QUILLARC_EMU_BIN, QUILLARC_SCHEMA; with
+QUILLARC_E2E_DIRECT naming the UEFI or DOS program's host build, the same
+cases run through that program (same core, message-unit transport)."""
 import json
 import os
 import re
@@ -15,6 +17,7 @@ import jsonschema
 
 QUILLARC = os.environ["QUILLARC_BIN"]
 EMU = os.environ["QUILLARC_EMU_BIN"]
+DIRECT = os.environ.get("QUILLARC_E2E_DIRECT") or None
 with open(os.environ["QUILLARC_SCHEMA"]) as f:
     SCHEMA = json.load(f)
 jsonschema.Draft202012Validator.check_schema(SCHEMA)
@@ -35,14 +38,19 @@ class Machine:
                 json.dump(topology, f)
 
     def run(self, args, clock=None, stdin=""):
-        cmd = [EMU, "--state", self.state]
-        if self.topology:
-            cmd += ["--topology", self.topology]
         env = dict(os.environ)
         env.pop("QUILLARC_DEBUG", None)
         if clock is not None:
             env["QUILLARC_EMU_CLOCK"] = str(clock)
-        r = subprocess.run(cmd + ["--", QUILLARC] + args, cwd=self.dir.name, env=env, input=stdin.encode(),
+        if DIRECT:
+            cmd = [DIRECT]
+            env["QUILLARC_EMU_STATE"] = self.state
+            if self.topology:
+                env["QUILLARC_EMU_TOPOLOGY"] = self.topology
+        else:
+            cmd = [EMU, "--state", self.state] + (["--topology", self.topology] if self.topology else []) + [
+                "--", QUILLARC]
+        r = subprocess.run(cmd + args, cwd=self.dir.name, env=env, input=stdin.encode(),
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         return r.stdout, r.returncode
 
@@ -310,8 +318,10 @@ class AgreementTest(unittest.TestCase):
             if p is not None:
                 self.assertEqual(int(f["Volume size (in sectors)"]), p["total_blocks"])
                 self.assertEqual(int(f["Number of remaining sectors"]), p["remaining_blocks"])
+                # The UEFI program prints whole percents, rounded down.
+                delta = 1.0 if DIRECT and "uefi" in DIRECT else 0.011
                 self.assertAlmostEqual(float(f["Percentage complete"].rstrip("%")), p["percent_complete"],
-                                       delta=0.011)
+                                       delta=delta)
         return document
 
     def test_default_machine_through_a_rebuild(self):
