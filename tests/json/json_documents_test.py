@@ -164,6 +164,12 @@ class DocumentTest(unittest.TestCase):
                 document, got = m.doc(args)
                 self.assertEqual(got, rc)
                 self.assertEqual([(x["severity"], x["text"]) for x in document["messages"]], messages)
+        # A text longer than any first formatting buffer arrives whole.
+        text, _ = m.run(["help", "create"])
+        help_text = text.decode().split("\n\n", 1)[1].rsplit("QUILLARC: Utility", 1)[0].strip()
+        self.assertGreater(len(help_text), 1000)
+        document, _ = m.doc(["help", "create"])
+        self.assertEqual([x["text"] for x in document["messages"]], [help_text])
 
     def test_refused_creation_lists_its_errors_as_objects(self):
         m = Machine()
