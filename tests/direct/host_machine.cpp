@@ -54,6 +54,7 @@ bool HostMachine::RegRead(size_t adapter, uint32_t offset, uint32_t* value) {
     RegisterAccess access{false, adapter, offset, 0};
     if (failRegister && failRegister(access)) return false;
     *value = units_.at(adapter)->Read(offset);
+    if (alterRead) alterRead(access, value);
     access.value = *value;
     if (tracing) trace.push_back(access);
     return true;
@@ -140,6 +141,7 @@ bool HostMachine::Write(uint64_t deviceAddress, const void* from, size_t length)
     uint8_t* to = Reach(deviceAddress, length);
     if (to == nullptr) return false;
     if (length != 0) std::memcpy(to, from, length);
+    if (alterDeviceWrite) alterDeviceWrite(deviceAddress, to, length);
     return true;
 }
 

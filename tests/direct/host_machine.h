@@ -44,6 +44,10 @@ public:
     std::vector<RegisterAccess> trace;
     // Consulted before every register access; true makes it fail untouched.
     std::function<bool(const RegisterAccess&)> failRegister;
+    // Consulted after every register read and after every write of the
+    // controller into host memory: may change what the transport sees.
+    std::function<void(const RegisterAccess&, uint32_t* value)> alterRead;
+    std::function<void(uint64_t deviceAddress, uint8_t* bytes, size_t length)> alterDeviceWrite;
     // The allocation with this number (0 = the first) fails; -1: none.
     long failDmaAllocation = -1;
     uint64_t dmaAllocations = 0;
