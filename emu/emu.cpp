@@ -48,8 +48,8 @@ std::unique_ptr<Emulator> Emulator::FromEnvironment() {
     const char* state = std::getenv("QUILLARC_EMU_STATE");
     const char* scale = std::getenv("QUILLARC_EMU_TIME_SCALE");
     auto emulator = (topology && *topology) ? FromTopologyFile(topology) : FromDefaultTopology();
-    if (state && *state) emulator->UseStateFile(state);
     if (scale && *scale) emulator->SetTimeScale(std::strtod(scale, nullptr));
+    if (state && *state) emulator->UseStateFile(state);
     emulator->fixedClockMs_ = ClockSetting(std::getenv("QUILLARC_EMU_CLOCK"));
     const char* log = std::getenv("QUILLARC_EMU_REQUEST_LOG");
     if (log && *log) StartRequestLog(log, LatencySetting(std::getenv("QUILLARC_EMU_LATENCY")));
@@ -59,6 +59,7 @@ std::unique_ptr<Emulator> Emulator::FromEnvironment() {
 void Emulator::UseStateFile(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     store_ = std::make_unique<StateStore>(path, digest_);
+    store_->SetLockWait(StateLockWait(timeScale_));
     store_->Transact(model_, topology_, [](Model&) { return false; });
 }
 
@@ -79,6 +80,22 @@ void Emulator::FixClock(double secondsSinceReset) {
 void Emulator::UseWallClock() {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     fixedClockMs_ = -1;
+}
+
+double Emulator::StateLockWait(double timeScale) {
+    constexpr double kDriverRequestTimeout = 10;
+    return kDriverRequestTimeout * (timeScale > 0 ? timeScale : 0);
+}
+
+double Emulator::StateLockWaitFromEnvironment() {
+    const char* scale = std::getenv("QUILLARC_EMU_TIME_SCALE");
+    return StateLockWait(scale && *scale ? std::strtod(scale, nullptr) : 1);
+}
+
+void Emulator::SetTimeScale(double scale) {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    timeScale_ = scale;
+    if (store_) store_->SetLockWait(StateLockWait(timeScale_));
 }
 
 template <typename F>

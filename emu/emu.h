@@ -55,8 +55,13 @@ public:
     const std::string& digest() const { return digest_; }
 
     // Scales the wait of requests the firmware never answers (1 = the
-    // command's own timeout, 0 = fail at once).
-    void SetTimeScale(double scale) { timeScale_ = scale; }
+    // command's own timeout, 0 = fail at once), and the wait for another
+    // process's hold on the state file (1 = the driver's default request
+    // timeout, after which the request fails like an unusable state file).
+    void SetTimeScale(double scale);
+    // That wait for a time scale (and for QUILLARC_EMU_TIME_SCALE when unset: 1).
+    static double StateLockWait(double timeScale);
+    static double StateLockWaitFromEnvironment();
 
     // The adapters' clock (seconds since their reset) for event time stamps
     // and background operations: the wall clock by default, or held at a

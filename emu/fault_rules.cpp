@@ -1,5 +1,7 @@
 #include "emu/fault_rules.h"
 
+#include <cerrno>
+
 #include "emu/firmware_status.h"
 
 namespace emu {
@@ -41,15 +43,25 @@ bool Matches(const FaultRule& f, const Request& r) {
 
 }  // namespace
 
+bool AdapterVanished(const Adapter& adapter) {
+    for (const FaultRule& f : adapter.faults)
+        if (f.vanish && f.seen > f.skip) return true;
+    return false;
+}
+
 bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply) {
+    if (AdapterVanished(adapter)) {
+        reply.failErrno = ENODEV;
+        return true;
+    }
     for (FaultRule& f : adapter.faults) {
         if (!Matches(f, request)) continue;
         if (f.count && f.seen >= f.skip + f.count) continue;  // used up
         ++f.seen;
         reply.changed = true;
         if (f.seen <= f.skip) continue;
-        if (f.errnoValue) {
-            reply.failErrno = f.errnoValue;
+        if (f.vanish || f.errnoValue) {
+            reply.failErrno = f.vanish ? ENODEV : f.errnoValue;
             return true;
         }
         if (f.noReply) {

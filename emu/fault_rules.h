@@ -9,6 +9,10 @@ namespace emu {
 // rule's effect and returns true. A matching rule counts the match (state).
 bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply);
 
+// Whether a vanish rule of the adapter has fired: the adapter is gone for
+// every request and driver query from then on.
+bool AdapterVanished(const Adapter& adapter);
+
 // Applies a truncation rule after the request was processed.
 void ApplyReplyTruncation(int bytes, Reply& reply);
 

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     std::string statePath = o.state.empty() ? DefaultStatePath(o.topology, emulator->digest()) : Absolute(o.state);
     try {
         if (o.reset) emu::StateStore(statePath, emulator->digest()).Reset();
-        emu::StateStore::Validate(statePath, emulator->digest());
+        emu::StateStore::Validate(statePath, emulator->digest(), emu::Emulator::StateLockWaitFromEnvironment());
         emu::Emulator::ClockSetting(std::getenv("QUILLARC_EMU_CLOCK"));  // a typo must not pass as the wall clock
         emu::LatencySetting(std::getenv("QUILLARC_EMU_LATENCY"));
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "emu/faces/driver_events.h"
 #include "emu/faces/linux_ioctl.h"
 #include "emu/faces/user_memory.h"
+#include "emu/fault_rules.h"
 #include "emu/firmware.h"
 
 namespace emu {
@@ -39,7 +40,8 @@ int ReadRecord(void* arg, size_t size, Record& r) {
 }
 
 Adapter* AdapterOf(Model& model, const std::string& node, const Bytes& record) {
-    return FindAdapter(model, node, Get32(record, li::kIocNumberAt));
+    Adapter* a = FindAdapter(model, node, Get32(record, li::kIocNumberAt));
+    return a != nullptr && !AdapterVanished(*a) ? a : nullptr;
 }
 
 DriverOutcome AdapterInformation(Model& model, const std::string& node, void* arg) {

@@ -338,7 +338,8 @@ Model ModelFromText(const std::string& text) {
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax: a number too large for any type is refused too.
         throw TopologyError(std::string("not valid JSON: ") + e.what());
     }
     return ModelFromJson(doc);

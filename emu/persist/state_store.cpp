@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "emu/model/model_json.h"
 
@@ -28,12 +30,17 @@ Model ParseState(const std::string& text, const std::string& path, const std::st
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception&) {
         throw TopologyError("state file " + path + " is corrupt (not valid JSON); run with --reset to start over");
     }
-    if (!doc.is_object() || doc.value("format", "") != kFormat || !doc.contains("model"))
+    // A field of another type is as foreign as a missing one.
+    auto field = [&doc](const char* name) {
+        const auto it = doc.find(name);
+        return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    if (!doc.is_object() || field("format") != kFormat || !doc.contains("model"))
         throw TopologyError("state file " + path + " is not an emulator state file; run with --reset to start over");
-    if (doc.value("topology", "") != digest)
+    if (field("topology") != digest)
         throw TopologyError("state file " + path + " belongs to another topology; run with --reset to start over");
     try {
         return ModelFromJson(doc["model"]);
@@ -71,6 +78,25 @@ StateStore::~StateStore() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
+void StateStore::WaitForLock(const std::string& lockPath) {
+    if (lockWaitSeconds_ < 0) {
+        while (::flock(lockFd_, LOCK_EX) != 0)
+            if (errno != EINTR) throw TopologyError(ErrnoText("cannot lock", lockPath));
+        return;
+    }
+    // Another process's request holds the file for milliseconds; a holder
+    // that keeps it longer than a request may take is stuck, and waiting on
+    // it would hang this program for good.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(lockWaitSeconds_);
+    for (;;) {
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return;
+        if (errno != EWOULDBLOCK && errno != EINTR) throw TopologyError(ErrnoText("cannot lock", lockPath));
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw TopologyError("state file " + path_ + " is locked by another process");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 void StateStore::Lock() {
     const std::string lockPath = path_ + ".lock";
     for (;;) {
@@ -78,8 +104,7 @@ void StateStore::Lock() {
             lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (lockFd_ < 0) throw TopologyError(ErrnoText("cannot open lock file", lockPath));
         }
-        while (::flock(lockFd_, LOCK_EX) != 0)
-            if (errno != EINTR) throw TopologyError(ErrnoText("cannot lock", lockPath));
+        WaitForLock(lockPath);
         // A lock file removed or replaced meanwhile locks out nobody who
         // opens the path now: lock the one that is there instead.
         struct stat held, named;
@@ -197,10 +222,11 @@ void StateStore::Reset() {
     }
 }
 
-void StateStore::Validate(const std::string& path, const std::string& digest) {
+void StateStore::Validate(const std::string& path, const std::string& digest, double lockWaitSeconds) {
     // Taking the lock shows what every request will need: a directory that
     // exists and a lock file that can be opened and locked.
     StateStore store(path, digest);
+    store.SetLockWait(lockWaitSeconds);
     store.Lock();
     try {
         std::string text;

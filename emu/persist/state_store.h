@@ -24,6 +24,10 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // How long a request waits for another process's hold on the file
+    // before it fails (TopologyError); negative: as long as it takes.
+    void SetLockWait(double seconds) { lockWaitSeconds_ = seconds; }
+
     // Runs `step` on the current state: `model` is refreshed from the file
     // when another process changed it (or reset to `topology` when the file
     // is gone), and saved afterwards when `step` returns true.
@@ -34,10 +38,11 @@ public:
     void Reset();
 
     // Reads and checks the file without keeping anything; throws TopologyError.
-    static void Validate(const std::string& path, const std::string& topologyDigest);
+    static void Validate(const std::string& path, const std::string& topologyDigest, double lockWaitSeconds = -1);
 
 private:
     void Lock();
+    void WaitForLock(const std::string& lockPath);
     void Unlock();
     void Refresh(Model& model, const Model& topology);
     void Save(const Model& model);
@@ -46,6 +51,7 @@ private:
     std::string path_;
     std::string digest_;
     int lockFd_ = -1;
+    double lockWaitSeconds_ = -1;
     bool loaded_ = false;
     // Identity of the file last loaded or written, to notice other writers.
     dev_t device_ = 0;

@@ -50,6 +50,7 @@ TEST(Topology, BadTopologiesAreRefusedWithOneLineNamingTheElement) {
     };
     const Case cases[] = {
         {"{", "not valid JSON"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "iocNumber": 1e999}]})", "not valid JSON"},
         {R"({"adapters": []})", "non-empty"},
         {R"({"adapters": [{"node": "/dev/sda"}]})", "adapters[0].node"},
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "devicez": []}]})", "unknown field \"devicez\""},
@@ -165,6 +166,9 @@ TEST(StateFile, UnusableStateFilesAreReportedNotReplaced) {
     };
     const Case cases[] = {
         {"{ not json", "corrupt"},
+        {R"({"format": "quillarc-emu state 1", "model": {"adapters": [{"iocNumber": 1e999}]}})", "corrupt"},
+        {R"({"format": 1, "topology": 2, "model": {}})", "not an emulator state file"},
+        {R"(["format", "topology"])", "not an emulator state file"},
         {R"({"format": "something else"})", "not an emulator state file"},
         {R"({"format": "quillarc-emu state 1", "topology": "0000", "model": {}})", "another topology"},
     };

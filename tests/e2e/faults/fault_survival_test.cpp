@@ -1,0 +1,202 @@
+// Every command against a controller that fails it in each way it can: the
+// firmware refuses the request (with and without log info), the driver
+// fails the ioctl, the reply comes back cut short or never, the controller
+// is faulted or held in reset, the adapter disappears after discovery, or
+// another process holds the state file. The program must end within its
+// timeouts with the exit status and message of its own failure paths,
+// never crash, and never call a failure a success.
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "emu/emu.h"
+#include "tests/support/emu_run.h"
+
+namespace {
+
+using testsupport::EmulatedMachine;
+
+// Requests that are never answered wait a hundredth of their timeout.
+constexpr const char* kTimeScale = "0.01";
+constexpr double kLongestRunSeconds = 20;
+
+struct Command {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    // The request that does the command's work (a fault rule's selectors);
+    // empty for commands that only read.
+    const char* work;
+};
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {"list", {"list"}, "", ""},
+        {"display", {"0", "display"}, "", ""},
+        {"status", {"0", "status"}, "", ""},
+        {"create", {"0", "create", "raid1", "max", "2:3", "2:5", "noprompt"}, "", R"("function": 21, "action": 2)"},
+        {"delete", {"0", "delete", "noprompt"}, "", R"("function": 21, "action": 3)"},
+        {"deletevolume", {"0", "deletevolume", "286", "noprompt"}, "", R"("function": 21, "action": 3)"},
+        {"hotspare", {"0", "hotspare", "2:6"}, "YES\nNO\n", R"("function": 21, "action": 29)"},
+        {"setoffline", {"0", "setoffline", "2:1"}, "YES\n", R"("function": 21, "action": 10)"},
+        {"constchk", {"0", "constchk", "286", "noprompt"}, "", R"("function": 21, "action": 33)"},
+        {"logir upload", {"0", "logir", "upload", "ir.log"}, "", R"("function": 4, "pageType": 15, "extPageType": 20, "action": 1)"},
+        {"logir clear", {"0", "logir", "clear", "noprompt"}, "", R"("function": 4, "pageType": 15, "extPageType": 20, "action": 2)"},
+        {"bootir", {"0", "bootir", "286"}, "", R"("function": 4, "pageType": 2, "pageNumber": 2, "action": 4)"},
+        {"bootencl", {"0", "bootencl", "2:4"}, "", R"("function": 4, "pageType": 2, "pageNumber": 2, "action": 4)"},
+        {"altbootir", {"0", "altbootir", "285"}, "", R"("function": 4, "pageType": 2, "pageNumber": 2, "action": 4)"},
+        {"altbootencl", {"0", "altbootencl", "2:5"}, "", R"("function": 4, "pageType": 2, "pageNumber": 2, "action": 4)"},
+        {"locate", {"0", "locate", "2:3", "on"}, "", R"("function": 24)"},
+    };
+    return commands;
+}
+
+void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
+
+struct Fault {
+    const char* name;
+    const char* effect;  // a fault rule's effect
+};
+
+const Fault kFaults[] = {
+    {"iocstatus", R"("iocStatus": "0x0004")"},
+    {"iocstatus+loginfo", R"("iocStatus": "0x0004", "iocLogInfo": "0x31120000")"},
+    {"EIO", R"("errno": 5)"},
+    {"EFAULT", R"("errno": 14)"},
+    {"EAGAIN", R"("errno": 11)"},
+    {"truncated", R"("truncateReply": 8)"},
+    {"no reply", R"("noReply": true)"},
+    {"vanished", R"("vanish": true)"},
+};
+
+std::string WithAdapterZero(const std::string& key, const nlohmann::json& value) {
+    nlohmann::json doc = nlohmann::json::parse(emu::Emulator::DefaultTopologyText());
+    doc["adapters"][0][key] = value;
+    return doc.dump();
+}
+
+std::string WithRule(const std::string& rule) { return WithAdapterZero("faults", nlohmann::json::array({nlohmann::json::parse(rule)})); }
+
+struct Outcome {
+    int exitStatus;
+    std::string message;  // the program's last line
+};
+
+std::string LastLine(const std::string& out) {
+    size_t end = out.size();
+    while (end > 0 && out[end - 1] == '\n') --end;
+    const size_t start = out.rfind('\n', end == 0 ? 0 : end - 1);
+    return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+Outcome RunUnderFault(const EmulatedMachine& machine, const Command& c, const std::string& label) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = machine.Run(c.args, c.input, {{"QUILLARC_EMU_TIME_SCALE", kTimeScale}});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(r.exitStatus, -1) << label << ": did not exit\n" << r.err;
+    EXPECT_LT(seconds, kLongestRunSeconds) << label;
+    const bool succeeded = r.out.find("Utility Completed Successfully") != std::string::npos;
+    EXPECT_EQ(succeeded, r.exitStatus == 0) << label << "\n" << r.out;
+    return {r.exitStatus, LastLine(r.out)};
+}
+
+struct Expected {
+    int exitStatus;
+    std::string message;
+};
+
+const std::string kSucceeded = "QUILLARC: Utility Completed Successfully.";
+const std::string kNotFound = "QUILLARC: No Controller Found at index 0.";
+
+std::string Upper(const std::string& name) {
+    std::string word = name.substr(0, name.find(' '));
+    for (char& ch : word) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    return word;
+}
+
+// What the program must end with. LIST reports the adapters discovery
+// found, whatever follows. Any failure while a controller is opened leaves
+// it unfound, except a reply cut short: then the firmware seems to lack
+// the capability (IOC page 6 without its RAID bits), and DISPLAY shows what
+// it could read. A command's own request that fails fails the command; one
+// whose reply is cut short was still carried out, which is a success, except
+// for CREATE, which cannot learn the new volume's handle.
+Expected ExpectedOutcome(const Command& c, const std::string& fault, bool atWork) {
+    const std::string name = Upper(c.name);
+    const std::string failed = "QUILLARC: Error executing command " + name + ".";
+    if (name == "LIST") return {0, kSucceeded};
+    if (fault == "truncated") {
+        if (atWork) return name == "CREATE" ? Expected{1, failed} : Expected{0, kSucceeded};
+        if (name == "DISPLAY") return {0, kSucceeded};
+        if (name == "LOCATE") return {1, failed};
+        return {1, "QUILLARC: The " + name + " command is not supported by the firmware currently loaded on controller 0."};
+    }
+    return {1, atWork ? failed : kNotFound};
+}
+
+void Check(const EmulatedMachine& machine, const Command& c, const std::string& fault, bool atWork) {
+    const std::string label = c.name + std::string(" / ") + fault + (atWork ? " at its work" : " after discovery");
+    const Outcome got = RunUnderFault(machine, c, label);
+    const Expected want = ExpectedOutcome(c, fault, atWork);
+    EXPECT_EQ(got.exitStatus, want.exitStatus) << label;
+    EXPECT_EQ(got.message, want.message) << label;
+}
+
+class FaultSurvival : public testing::TestWithParam<Command> {};
+
+TEST_P(FaultSurvival, EveryFaultEndsTheCommandAsItsFailurePathsSay) {
+    const Command& c = GetParam();
+    for (const Fault& f : kFaults) {
+        // Discovery asks each adapter for its facts and IOC page 1; the
+        // fault starts with the request after them.
+        EmulatedMachine atOpen(WithRule(std::string("{\"skip\": 2, ") + f.effect + "}"));
+        Check(atOpen, c, f.name, false);
+        if (*c.work == '\0') continue;
+        EmulatedMachine atWork(WithRule(std::string("{") + c.work + ", " + f.effect + "}"));
+        Check(atWork, c, f.name, true);
+    }
+    for (const char* state : {"FAULT", "RESET"}) {
+        const std::string label = c.name + std::string(" / controller in ") + state;
+        EmulatedMachine down(WithAdapterZero("iocState", state));
+        const Outcome got = RunUnderFault(down, c, label);
+        const Expected want = Upper(c.name) == "LIST" ? Expected{0, kSucceeded} : Expected{1, kNotFound};
+        EXPECT_EQ(got.exitStatus, want.exitStatus) << label;
+        EXPECT_EQ(got.message, want.message) << label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FaultSurvival, testing::ValuesIn(Commands()),
+                         [](const testing::TestParamInfo<Command>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name;
+                         });
+
+// Another process that keeps the state file: the launcher gives up within
+// the (scaled) request timeout with one line, instead of waiting for good.
+TEST(FaultSurvivalStateFile, HeldByAnotherProcess) {
+    EmulatedMachine machine;
+    const std::string state = machine.dir().File("state.json");
+    ASSERT_EQ(machine.Run({"0", "status"}).exitStatus, 0);
+    const int fd = open((state + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = machine.Run({"0", "status"}, "", {{"QUILLARC_EMU_TIME_SCALE", kTimeScale}});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(fd);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err, "quillarc-emu: state file " + state + " is locked by another process\n");
+    EXPECT_LT(seconds, kLongestRunSeconds);
+    EXPECT_EQ(machine.Run({"0", "status"}).exitStatus, 0);
+}
+
+}  // namespace
