@@ -58,7 +58,8 @@ void ReadState(const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* tmp = std::getenv("TMPDIR");
-    g_statePath = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillarc-topology-fuzz-" + std::to_string(getpid()) + ".json";
+    g_statePath =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/quillarc-topology-fuzz-" + std::to_string(getpid()) + ".json";
     g_defaultDigest = emu::TopologyDigest(emu::Emulator::FromDefaultTopology()->topology());
     std::atexit([] {
         std::remove(g_statePath.c_str());

@@ -61,22 +61,27 @@ TEST(Concurrency, ManyRunsOnOneStateFileLoseNothing) {
         {{"0", "display"}, ""}, {{"0", "display"}, ""}, {{"0", "display"}, ""}, {{"0", "display"}, ""},
         {{"0", "status"}, ""}, {{"0", "display"}, ""}, {{"0", "display"}, ""}, {{"0", "display"}, ""},
     };
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 4;
     size_t processes = 0, conflicts = 0, succeeded = 0, interrupted = 0;
     for (int round = 0; round < kRounds; ++round) {
+        // Every other round deletes nothing, so every spare added must
+        // still be in use at its end.
+        std::vector<Job> jobs;
+        for (const Job& job : burst)
+            if (round % 2 == 0 || job.args[1] != "deletevolume") jobs.push_back(job);
         EmulatedMachine machine;
-        std::vector<ProgramResult> results(burst.size());
+        std::vector<ProgramResult> results(jobs.size());
         std::vector<std::thread> threads;
-        for (size_t i = 0; i < burst.size(); ++i)
-            threads.emplace_back([&, i] { results[i] = machine.Run(burst[i].args, burst[i].input); });
+        for (size_t i = 0; i < jobs.size(); ++i)
+            threads.emplace_back([&, i] { results[i] = machine.Run(jobs[i].args, jobs[i].input); });
         for (auto& t : threads) t.join();
-        processes += burst.size();
+        processes += jobs.size();
 
         int deleted = 0, created = 0;
         std::vector<int> spares;
-        for (size_t i = 0; i < burst.size(); ++i) {
+        for (size_t i = 0; i < jobs.size(); ++i) {
             const auto& r = results[i];
-            const std::string& command = burst[i].args[1];
+            const std::string& command = jobs[i].args[1];
             ASSERT_TRUE(r.exitStatus == 0 || r.exitStatus == 1) << command << "\n" << r.out << r.err;
             EXPECT_EQ(r.err, "") << command;
             const bool ok = r.exitStatus == 0;
@@ -91,7 +96,7 @@ TEST(Concurrency, ManyRunsOnOneStateFileLoseNothing) {
             if (!ok) continue;
             if (command == "deletevolume") ++deleted;
             if (command == "create") ++created;
-            if (command == "hotspare") spares.push_back(std::stoi(burst[i].args[2].substr(2)));
+            if (command == "hotspare") spares.push_back(std::stoi(jobs[i].args[2].substr(2)));
         }
         const auto final = machine.Run({"0", "display"});
         ASSERT_EQ(final.exitStatus, 0) << final.out << final.err;
@@ -99,11 +104,14 @@ TEST(Concurrency, ManyRunsOnOneStateFileLoseNothing) {
         // Every volume is there or gone exactly as the successful runs say.
         EXPECT_EQ(static_cast<int>(Count(final.out, "  Volume ID ")), 2 - deleted + created) << final.out;
         // A spare added stays a spare, or became a member rebuilding a
-        // degraded volume; never Ready again.
-        for (int slot : spares) EXPECT_NE(DriveState(final.out, slot), "Ready (RDY)") << "2:" << slot;
+        // volume a disk of which went offline; only deleting that volume
+        // makes it Ready again.
+        if (deleted == 0) {
+            for (int slot : spares) EXPECT_NE(DriveState(final.out, slot), "Ready (RDY)") << "2:" << slot;
+        }
     }
-    std::printf("concurrency: %zu processes, %zu succeeded, %zu changes refused after a conflicting change, %zu reports "
-                "interrupted by a change\n",
+    std::printf("concurrency: %zu processes, %zu succeeded, %zu changes refused after a conflicting change, "
+                "%zu reports interrupted by a change\n",
                 processes, succeeded, conflicts, interrupted);
 }
 
@@ -152,7 +160,8 @@ TEST(Concurrency, KilledWhileSavingLeavesAReadableState) {
     // The next run that saves clears what dead runs left.
     ASSERT_EQ(machine.Run({"0", "bootir", "285"}).exitStatus, 0);
     EXPECT_EQ(Temporaries(machine), 0);
-    std::printf("killed runs: %d of 24, %d of them in the middle of a save (temporary left behind)\n", kills, leftovers);
+    std::printf("killed runs: %d of 24, %d of them in the middle of a save (temporary left behind)\n", kills,
+                leftovers);
 }
 
 }  // namespace

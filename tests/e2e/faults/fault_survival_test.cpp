@@ -34,26 +34,43 @@ struct Command {
     // The request that does the command's work (a fault rule's selectors);
     // empty for commands that only read.
     const char* work;
+    // The line before the closing one when the firmware refuses that
+    // request with IOCStatus 4 and log info 31120000h (the boot commands say
+    // why only in their diagnostic output).
+    const char* refused;
 };
+
+// Configuration requests: the IR event log page read and written, BIOS
+// page 2 saved to NVRAM.
+const char* const kLogPageRead = R"("function": 4, "pageType": 15, "extPageType": 20, "action": 1)";
+const char* const kLogPageWrite = R"("function": 4, "pageType": 15, "extPageType": 20, "action": 2)";
+const char* const kBiosPage2Save = R"("function": 4, "pageType": 2, "pageNumber": 2, "action": 4)";
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"list", {"list"}, "", ""},
-        {"display", {"0", "display"}, "", ""},
-        {"status", {"0", "status"}, "", ""},
-        {"create", {"0", "create", "raid1", "max", "2:3", "2:5", "noprompt"}, "", R"("function": 21, "action": 2)"},
-        {"delete", {"0", "delete", "noprompt"}, "", R"("function": 21, "action": 3)"},
-        {"deletevolume", {"0", "deletevolume", "286", "noprompt"}, "", R"("function": 21, "action": 3)"},
-        {"hotspare", {"0", "hotspare", "2:6"}, "YES\nNO\n", R"("function": 21, "action": 29)"},
-        {"setoffline", {"0", "setoffline", "2:1"}, "YES\n", R"("function": 21, "action": 10)"},
-        {"constchk", {"0", "constchk", "286", "noprompt"}, "", R"("function": 21, "action": 33)"},
-        {"logir upload", {"0", "logir", "upload", "ir.log"}, "", R"("function": 4, "pageType": 15, "extPageType": 20, "action": 1)"},
-        {"logir clear", {"0", "logir", "clear", "noprompt"}, "", R"("function": 4, "pageType": 15, "extPageType": 20, "action": 2)"},
-        {"bootir", {"0", "bootir", "286"}, "", R"("function": 4, "pageType": 2, "pageNumber": 2, "action": 4)"},
-        {"bootencl", {"0", "bootencl", "2:4"}, "", R"("function": 4, "pageType": 2, "pageNumber": 2, "action": 4)"},
-        {"altbootir", {"0", "altbootir", "285"}, "", R"("function": 4, "pageType": 2, "pageNumber": 2, "action": 4)"},
-        {"altbootencl", {"0", "altbootencl", "2:5"}, "", R"("function": 4, "pageType": 2, "pageNumber": 2, "action": 4)"},
-        {"locate", {"0", "locate", "2:3", "on"}, "", R"("function": 24)"},
+        {"list", {"list"}, "", "", ""},
+        {"display", {"0", "display"}, "", "", ""},
+        {"status", {"0", "status"}, "", "", ""},
+        {"create", {"0", "create", "raid1", "max", "2:3", "2:5", "noprompt"}, "", R"("function": 21, "action": 2)",
+         "QUILLARC: Volume creation failed."},
+        {"delete", {"0", "delete", "noprompt"}, "", R"("function": 21, "action": 3)",
+         "QUILLARC: Volume deletion failed."},
+        {"deletevolume", {"0", "deletevolume", "286", "noprompt"}, "", R"("function": 21, "action": 3)",
+         "QUILLARC: Volume deletion failed."},
+        {"hotspare", {"0", "hotspare", "2:6"}, "YES\nNO\n", R"("function": 21, "action": 29)",
+         "QUILLARC: Hot Spare disk create failed."},
+        {"setoffline", {"0", "setoffline", "2:1"}, "YES\n", R"("function": 21, "action": 10)",
+         "QUILLARC: Setting Physical disk offline failed ."},
+        {"constchk", {"0", "constchk", "286", "noprompt"}, "", R"("function": 21, "action": 33)",
+         "QUILLARC: IocStatus = 4 IocLogInfo = 31120000"},
+        {"logir upload", {"0", "logir", "upload", "ir.log"}, "", kLogPageRead, "QUILLARC: LogIR command failed."},
+        {"logir clear", {"0", "logir", "clear", "noprompt"}, "", kLogPageWrite, "QUILLARC: LogIR command failed."},
+        {"bootir", {"0", "bootir", "286"}, "", kBiosPage2Save, ""},
+        {"bootencl", {"0", "bootencl", "2:4"}, "", kBiosPage2Save, ""},
+        {"altbootir", {"0", "altbootir", "285"}, "", kBiosPage2Save, ""},
+        {"altbootencl", {"0", "altbootencl", "2:5"}, "", kBiosPage2Save, ""},
+        {"locate", {"0", "locate", "2:3", "on"}, "", R"("function": 24)",
+         "QUILLARC: SEP read request failed. Cannot perform LOCATE."},
     };
     return commands;
 }
@@ -82,18 +99,29 @@ std::string WithAdapterZero(const std::string& key, const nlohmann::json& value)
     return doc.dump();
 }
 
-std::string WithRule(const std::string& rule) { return WithAdapterZero("faults", nlohmann::json::array({nlohmann::json::parse(rule)})); }
+std::string WithRule(const std::string& rule) {
+    return WithAdapterZero("faults", nlohmann::json::array({nlohmann::json::parse(rule)}));
+}
 
 struct Outcome {
     int exitStatus;
     std::string message;  // the program's last line
+    std::string before;   // and the one before it
 };
 
-std::string LastLine(const std::string& out) {
+// The last `count` lines that are not empty, the last one first.
+std::vector<std::string> LastLines(const std::string& out, size_t count) {
+    std::vector<std::string> lines;
     size_t end = out.size();
-    while (end > 0 && out[end - 1] == '\n') --end;
-    const size_t start = out.rfind('\n', end == 0 ? 0 : end - 1);
-    return out.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    while (lines.size() < count && end > 0) {
+        const size_t start = out.rfind('\n', end - 1);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        if (end > from) lines.push_back(out.substr(from, end - from));
+        if (start == std::string::npos) break;
+        end = start;
+    }
+    lines.resize(count);
+    return lines;
 }
 
 Outcome RunUnderFault(const EmulatedMachine& machine, const Command& c, const std::string& label) {
@@ -104,7 +132,8 @@ Outcome RunUnderFault(const EmulatedMachine& machine, const Command& c, const st
     EXPECT_LT(seconds, kLongestRunSeconds) << label;
     const bool succeeded = r.out.find("Utility Completed Successfully") != std::string::npos;
     EXPECT_EQ(succeeded, r.exitStatus == 0) << label << "\n" << r.out;
-    return {r.exitStatus, LastLine(r.out)};
+    const auto last = LastLines(r.out, 2);
+    return {r.exitStatus, last[0], last[1]};
 }
 
 struct Expected {
@@ -136,7 +165,8 @@ Expected ExpectedOutcome(const Command& c, const std::string& fault, bool atWork
         if (atWork) return name == "CREATE" ? Expected{1, failed} : Expected{0, kSucceeded};
         if (name == "DISPLAY") return {0, kSucceeded};
         if (name == "LOCATE") return {1, failed};
-        return {1, "QUILLARC: The " + name + " command is not supported by the firmware currently loaded on controller 0."};
+        return {1, "QUILLARC: The " + name +
+                       " command is not supported by the firmware currently loaded on controller 0."};
     }
     return {1, atWork ? failed : kNotFound};
 }
@@ -147,6 +177,9 @@ void Check(const EmulatedMachine& machine, const Command& c, const std::string& 
     const Expected want = ExpectedOutcome(c, fault, atWork);
     EXPECT_EQ(got.exitStatus, want.exitStatus) << label;
     EXPECT_EQ(got.message, want.message) << label;
+    if (atWork && fault == "iocstatus+loginfo" && *c.refused) {
+        EXPECT_EQ(got.before, c.refused) << label;
+    }
 }
 
 class FaultSurvival : public testing::TestWithParam<Command> {};
