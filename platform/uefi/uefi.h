@@ -3,6 +3,13 @@
 // stand-in firmware the host build runs it on; nothing in the core sees it.
 #pragma once
 
+#include <stdint.h>
+// The headers take the compiler's own fixed-width types only from a C99
+// compiler; in C++ they would define them again, differently. (The macro
+// stays: compilers refuse to take it back.)
+#ifndef __STDC_VERSION__
+#define __STDC_VERSION__ 199901L
+#endif
 extern "C" {
 #include <efi.h>
 #include <efipciio.h>
