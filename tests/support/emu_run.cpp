@@ -53,6 +53,41 @@ const char* DirectProgram() {
     return program != nullptr && *program != '\0' ? program : nullptr;
 }
 
+// The UEFI program tells the user when it takes each controller from its
+// own firmware driver and when it hands it back (uefi_platform_tests check
+// those lines); the suites' texts are the other programs'.
+std::string WithoutDriverHandover(std::string out) {
+    for (const std::string line : {"\nDisconnecting the EFI Driver.\n",
+                                   "\n\nQUILLARC: Reconnecting the EFI Driver. Please wait...\n"}) {
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at)) out.erase(at, line.size());
+    }
+    return out;
+}
+
+// The UEFI program echoes the answer to each question itself (the
+// firmware's console does not) and ends it with a line end, also when no
+// answer came; the suites' texts are those of a program whose terminal
+// echoes. Each question takes one line of the input.
+std::string WithoutAnswerEcho(std::string out, const std::string& input) {
+    const std::string question = "(YES/NO)? ";
+    size_t line = 0;
+    for (size_t at = out.find(question); at != std::string::npos; at = out.find(question, at)) {
+        at += question.size();
+        std::string answer;
+        if (line < input.size()) {
+            const size_t end = input.find('\n', line);
+            const std::string typed = input.substr(line, end == std::string::npos ? std::string::npos : end - line);
+            for (char c : typed) {
+                if (static_cast<unsigned char>(c) > 31 && c != '\r') answer += c;
+            }
+            line = end == std::string::npos ? input.size() : end + 1;
+        }
+        answer += "\n";
+        if (out.compare(at, answer.size(), answer) == 0) out.erase(at, answer.size());
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ProgramUnderTest() {
@@ -79,6 +114,17 @@ std::string PercentComplete(const std::string& linuxText) {
     const int whole = atoi(linuxText.c_str());
     char text[16];
     snprintf(text, sizeof text, "%2d%%", whole);
+    return text;
+}
+
+std::string FileText(const std::string& linuxText) {
+    if (ProgramUnderTest() != "uefi") return linuxText;
+    std::string text;
+    for (char c : linuxText) {
+        if (c == '\n') text += "\r\n";
+        else if (c == '\t') text += "     ";
+        else text += c;
+    }
     return text;
 }
 
@@ -109,7 +155,9 @@ ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const s
     argv.push_back(direct != nullptr ? direct : QUILLARC_BIN);
     argv.insert(argv.end(), args.begin(), args.end());
     fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-    return RunProgram(argv, stdinText, fullEnv, dir_.path());
+    ProgramResult result = RunProgram(argv, stdinText, fullEnv, dir_.path());
+    if (direct != nullptr) result.out = WithoutAnswerEcho(WithoutDriverHandover(result.out), stdinText);
+    return result;
 }
 
 }  // namespace testsupport
