@@ -130,6 +130,8 @@ PalFile* PalFileOpen(const char* name, const char* mode) {
     size_t n = 0;
     for (; n < kNameLimit && name[n] != '\0'; ++n) wide[n] = static_cast<unsigned char>(name[n]);
     wide[n] = 0;
+    // A longer name cut short would name another file.
+    if (name[n] != '\0') return nullptr;
     const OpenMode m = ModeOf(mode);
     SHELL_FILE_HANDLE handle = nullptr;
     // Opening to create does not shorten a file that is already there: a
