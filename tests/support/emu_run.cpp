@@ -93,8 +93,10 @@ std::string WithoutAnswerEcho(std::string out, const std::string& input) {
 std::string ProgramUnderTest() {
     const char* direct = DirectProgram();
     if (direct == nullptr) return "linux";
+    // The program's own name: the folders above it may say anything.
     const std::string path = direct;
-    return path.find("uefi") != std::string::npos ? "uefi" : "dos";
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    return name.find("uefi") != std::string::npos ? "uefi" : "dos";
 }
 
 std::string ForProgram(const std::string& linuxText, const std::vector<ProgramText>& others) {
