@@ -259,6 +259,13 @@ TEST(UefiShell, FilesEndLinesWithCarriageReturnAndAreReplacedWhole) {
     PalFileClose(file);
     EXPECT_EQ(testsupport::ReadFile(path), "0A|ab|a     b\r\n100%dd\r\nmore\r\n");
     EXPECT_EQ(PalFileOpen(dir.File("no/such/dir").c_str(), "w"), nullptr);
+    // A name the firmware cannot take whole is refused, not cut to another.
+    const std::string longName = std::string(256, 'n');
+    EXPECT_EQ(PalFileOpen(longName.c_str(), "w"), nullptr);
+    PalFile* longest = PalFileOpen(longName.substr(1).c_str(), "w");
+    EXPECT_NE(longest, nullptr);
+    PalFileClose(longest);
+    std::remove(longName.substr(1).c_str());
     PalFilePrintf(nullptr, "nothing\n");
 }
 
