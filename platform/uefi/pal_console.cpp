@@ -31,6 +31,7 @@ void ConsoleWrite(const char* text, size_t length) {
 }
 
 int ConsoleVPrintf(const char* format, va_list args) {
+    if (PalOutputCaptured()) return PalCaptureV(format, args);
     static char text[kTextBuffer];
     const size_t n = uefi::FormatText(text, sizeof text, format, args);
     ConsoleWrite(text, n);
