@@ -76,6 +76,8 @@ bool LeftDown(AdapterObject& a) {
 
 }  // namespace
 
+bool PciDeviceWanted(uint16_t deviceId, uint32_t flags) { return FamilyWanted(LookUpControllerName(deviceId), flags); }
+
 QvsLib2Status AddPciFunction(const PciFunction& f, uint32_t flags) {
     const ControllerNameRow& name = LookUpControllerName(f.deviceId);
     if (f.vendorId != kVendorIdOrvanta || !FamilyWanted(name, flags)) return kQvsOk;
