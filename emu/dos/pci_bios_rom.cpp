@@ -52,8 +52,15 @@ void Answer(MachineRegisters& r, uint8_t status) {
 
 }  // namespace
 
+// Where the adapter's registers answer: wherever its BAR says.
 uint32_t DosMachine::RegisterBase(size_t adapter) const {
-    return kRegisterBase + static_cast<uint32_t>(adapter) * kRegisterStride;
+    for (const Function& f : functions_) {
+        if (f.adapter != adapter) continue;
+        uint32_t bar = 0;
+        std::memcpy(&bar, &f.config[0x14], 4);
+        return bar & ~0xFu;
+    }
+    return 0;
 }
 
 void DosMachine::BuildBiosArea() {
@@ -77,7 +84,7 @@ void DosMachine::BuildFunctions() {
         f.config[0x08] = pci.revision;
         Put16(&f.config[0x0A], 0x0107);  // mass storage, SAS
         Put32(&f.config[0x10], 0x0000E001 + static_cast<uint32_t>(i) * 0x100);  // I/O window, unused
-        Put32(&f.config[0x14], RegisterBase(i) | kMemoryBar64);
+        Put32(&f.config[0x14], (kRegisterBase + static_cast<uint32_t>(i) * kRegisterStride) | kMemoryBar64);
         Put32(&f.config[0x18], 0);
         Put16(&f.config[0x2C], pci.subsystemVendorId);
         Put16(&f.config[0x2E], pci.subsystemDeviceId);

@@ -86,7 +86,11 @@ ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const s
                                    const std::vector<EnvChange>& env) const {
     std::vector<EnvChange> fullEnv{{"QUILLARC_DEBUG", "", true}, {"QUILLARC_DEBUG_LEVEL", "", true},
                                    {"XDG_STATE_HOME", dir_.path(), false}};
-    if (const char* direct = DirectProgram()) {
+    const char* direct = DirectProgram();
+    // The DOS program's host build is started like the Linux program, through
+    // the launcher, on the same topology and state files.
+    const bool launched = direct == nullptr || ProgramUnderTest() == "dos";
+    if (!launched) {
         std::vector<std::string> argv{direct};
         argv.insert(argv.end(), args.begin(), args.end());
         fullEnv.push_back({"QUILLARC_EMU_TOPOLOGY", topologyPath_, topologyPath_.empty()});
@@ -102,7 +106,7 @@ ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const s
     argv.push_back("--state");
     argv.push_back(dir_.File("state.json"));
     argv.push_back("--");
-    argv.push_back(QUILLARC_BIN);
+    argv.push_back(direct != nullptr ? direct : QUILLARC_BIN);
     argv.insert(argv.end(), args.begin(), args.end());
     fullEnv.insert(fullEnv.end(), env.begin(), env.end());
     return RunProgram(argv, stdinText, fullEnv, dir_.path());
