@@ -31,19 +31,19 @@ uint32_t PciLocation(uint8_t bus, uint8_t devFn) {
     return static_cast<uint32_t>(bus) << 8 | (devFn >> 3) | (devFn & 7u) << 5;
 }
 
-// The register BAR, or false when it cannot be read or lies where a 32-bit
-// window cannot reach it (a 64-bit BAR with a nonzero upper half).
-bool ReadRegisterBar(uint8_t bus, uint8_t devFn, uint32_t* bar) {
+enum class Bar { Read, ReadFailed, OutOfReach };
+
+// The register BAR with its flag bits cleared. A window of 32-bit linear
+// addresses cannot reach registers above 4 GB (a 64-bit BAR with a nonzero
+// upper half): such a controller is passed over.
+Bar ReadRegisterBar(uint8_t bus, uint8_t devFn, uint32_t* bar) {
     uint32_t high = 0;
     uint32_t low = 0;
-    if (pcibios::ReadConfig32(bus, devFn, kConfigRegisterBarHigh, &high) != pcibios::kSuccessful) return false;
-    if (pcibios::ReadConfig32(bus, devFn, kConfigRegisterBar, &low) != pcibios::kSuccessful) return false;
-    if ((low & kBarTypeMask) == kBarType64 && high != 0) {
-        PalDebugPrintf(1, "QUILLARC: controller at %02x:%02x has its registers above 4 GB; skipped\n", bus, devFn);
-        return false;
-    }
+    if (pcibios::ReadConfig32(bus, devFn, kConfigRegisterBarHigh, &high) != pcibios::kSuccessful) return Bar::ReadFailed;
+    if (pcibios::ReadConfig32(bus, devFn, kConfigRegisterBar, &low) != pcibios::kSuccessful) return Bar::ReadFailed;
+    if ((low & kBarTypeMask) == kBarType64 && high != 0) return Bar::OutOfReach;
     *bar = low & ~kBarFlagBits;
-    return true;
+    return Bar::Read;
 }
 
 }  // namespace
@@ -65,7 +65,12 @@ QvsLib2Status PalWalkPci(uint32_t discoveryFlags) {
             pcibios::ReadConfig16(bus, devFn, kConfigSubsystemVendor, &f.subsystemVendorId);
             pcibios::ReadConfig8(bus, devFn, kConfigRevision, &f.revision);
             uint32_t bar = 0;
-            if (!ReadRegisterBar(bus, devFn, &bar)) break;
+            const Bar read = ReadRegisterBar(bus, devFn, &bar);
+            if (read == Bar::ReadFailed) break;
+            if (read == Bar::OutOfReach) {
+                PalDebugPrintf(1, "QUILLARC: registers of %02x:%02x lie above 4 GB; controller skipped\n", bus, devFn);
+                continue;
+            }
             // Without its registers a controller cannot even be reset.
             f.window = MapRegisterWindow(bar, f.pciLocation);
             if (f.window == nullptr) {

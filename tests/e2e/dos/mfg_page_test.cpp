@@ -107,6 +107,8 @@ const MfgCase kCases[] = {
     {"LastByteOfThePage", {kPass, "4", "0x6b", "0x01"}, kDone, 0, 4, 0x6B, 0x01, 0x29},
     {"FirstByteAfterTheHeader", {kPass, "4", "0x4", "0x02"}, kDone, 0, 4, 0x04, 0x02, 0x29},
     {"WrongPasscode", {kPass + "X", "4", "0x10", "0x45"}, "QUILLARC: Invalide Passcode.\n" + kError, 1, 4, -1, 0, 0x29},
+    {"PasscodeCutShort", {kPass.substr(0, kPass.size() - 1), "4", "0x10", "0x45"},
+     "QUILLARC: Invalide Passcode.\n" + kError, 1, 4, -1, 0, 0x29},
     {"PageFive", {kPass, "5", "0x10", "0x45"},
      "QUILLARC: Invalid Manufacturing Page Number specified \"5\"!\n" + kUsage + kError, 1, 4, -1, 0, 0x29},
     {"OffsetInTheHeader", {kPass, "4", "3", "0x45"}, "QUILLARC: Invalid Offset specified \"3\"!\n" + kUsage + kError, 1,
@@ -147,6 +149,17 @@ TEST_P(MfgPage, WritesOneByteOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MfgPage, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<MfgCase>& info) { return std::string(info.param.name); });
+
+TEST(MfgPageDryRun, SaysWhatWouldChangeAndWritesNothing) {
+    EmulatedMachine machine(Topology());
+    const auto r = machine.Run({"--dry-run", "0", "mfgpage", kPass, "4", "0x10", "0x45"});
+    EXPECT_EQ(r.out, kBanner +
+                         "QUILLARC: Dry run: byte 0x10 of Manufacturing Page 4 would change from 0x50 to 0x45; "
+                         "nothing was changed.\n" +
+                         kDone);
+    const Bytes initial = Page(4, kPage4Size, 0x29);
+    EXPECT_EQ(Hex(NvramPage(machine, 4, initial)), Hex(initial));
+}
 
 TEST(MfgPageHelp, KeywordOfTheDosProgram) {
     EmulatedMachine machine;
