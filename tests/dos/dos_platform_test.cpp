@@ -112,6 +112,23 @@ TEST_F(DosTest, WindowPointerIsTheMappedAddressPlusThePageOffset) {
     EXPECT_EQ(window->registerBar, 0xD0000800u);
 }
 
+// Without its registers a controller must not be touched at all; the next
+// one takes its number.
+TEST_F(DosTest, ControllerWhoseWindowCannotBeMappedIsNeverProbed) {
+    emu::DosFaults faults;
+    faults.mapFailure = 0;
+    Start("", faults);
+    ASSERT_EQ(QvsLib2Init(), kQvsOk);
+    uint32_t count = 0;
+    ASSERT_EQ(QvsLib2GetAdapterCount(&count, kDiscoveryOptions), kQvsOk);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(machine_->Unit(0).HandshakesServed(), 0u);
+    EXPECT_GT(machine_->Unit(1).HandshakesServed(), 0u);
+    AdapterInfo info{};
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsOk);
+    EXPECT_EQ(info.pciDeviceId, 0x0C41u);
+}
+
 struct DirectoryCase {
     const char* name;
     emu::DosFaults faults;
