@@ -4,7 +4,9 @@
 //
 // Checks the topology and the state file first (one error line and exit
 // status 2 when either cannot be used), then runs PROGRAM with the preload
-// shim, found beside this launcher or where it is installed.
+// shim, found beside this launcher or where it is installed. A 32-bit
+// PROGRAM (the DOS program's host build) runs without it, through qemu-i386
+// where the kernel cannot run it.
 #include <sys/stat.h>
 #include <unistd.h>
 
