@@ -42,14 +42,16 @@ class Machine:
         env.pop("QUILLARC_DEBUG", None)
         if clock is not None:
             env["QUILLARC_EMU_CLOCK"] = str(clock)
-        if DIRECT:
+        # The host builds named quillarc-direct-* carry the emulator inside;
+        # every other program is started through the launcher.
+        if DIRECT and os.path.basename(DIRECT).startswith("quillarc-direct-"):
             cmd = [DIRECT]
             env["QUILLARC_EMU_STATE"] = self.state
             if self.topology:
                 env["QUILLARC_EMU_TOPOLOGY"] = self.topology
         else:
             cmd = [EMU, "--state", self.state] + (["--topology", self.topology] if self.topology else []) + [
-                "--", QUILLARC]
+                "--", DIRECT or QUILLARC]
         r = subprocess.run(cmd + args, cwd=self.dir.name, env=env, input=stdin.encode(),
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         return r.stdout, r.returncode
