@@ -1,0 +1,16 @@
+#include "tools/capture/capture.h"
+
+namespace capture {
+
+Json CaptureAdapter(uint32_t index) {
+    Json adapter = Json::object();
+    const uint32_t key = CaptureControllerIdentity(index, adapter);
+    const ObjectKeys keys = CollectObjectKeys(key);
+    CaptureEventLog(key, adapter);
+    CaptureSasDomain(keys, adapter);
+    CaptureRaidConfiguration(keys, adapter);
+    CaptureSettingsPages(key, adapter);
+    return adapter;
+}
+
+}  // namespace capture
