@@ -125,7 +125,9 @@ uint32_t CaptureControllerIdentity(uint32_t index, Json& a) {
     a["maxTargets"] = Le(facts, facts::kMaxTargets, 2);
     a["maxEnclosures"] = Le(facts, factsat::kMaxEnclosures, 2);
     a["maxExpanders"] = Le(facts, factsat::kMaxExpanders, 2);
-    a["maxVolumes"] = Le(facts, factsat::kMaxVolumes, 1);
+    // Initiator-only firmware reports no volume limit; the adapter keeps the
+    // emulator's own.
+    if (ir) a["maxVolumes"] = Le(facts, factsat::kMaxVolumes, 1);
     a["scsiId"] = info.scsiId;
     Bytes sasIoUnit;
     ReadPage(key, page::kTypeExtended, 0, kExtSasIoUnit, 0, kPageModeCurrent, sasIoUnit);

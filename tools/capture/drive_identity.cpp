@@ -23,6 +23,8 @@ constexpr uint8_t kVpdIdentification = 0x83;
 constexpr uint8_t kVpdAtaInformation = 0x89;
 constexpr uint8_t kVpdCharacteristics = 0xB1;
 
+constexpr size_t kInquirySerialAt = 36;
+constexpr size_t kInquirySerialWidth = 20;
 constexpr size_t kAtaIdentifyAt = 60;  // in the ATA information page
 constexpr uint16_t kAtaWriteCacheEnabled = 0x0020;  // word 85
 
@@ -105,7 +107,7 @@ bool ReadDriveIdentity(uint32_t key, bool sata, nlohmann::ordered_json& device) 
     if (sata) {
         device["fruPartNumber"] = inquiryLength >= 82 ? FieldText(inquiry, 74, 8) : "";
     } else {
-        device["serial"] = FieldText(inquiry, 36, 20);
+        device["serial"] = FieldText(inquiry, kInquirySerialAt, kInquirySerialWidth);
         device["fruPartNumber"] = inquiryLength >= 126 ? FieldText(inquiry, 114, 12) : "";
     }
     const Bytes supported = Vpd(key, kVpdSupported, 0xFF);
@@ -114,7 +116,18 @@ bool ReadDriveIdentity(uint32_t key, bool sata, nlohmann::ordered_json& device) 
         std::string text;
         for (size_t i = 4; i < 4 + Le(unitSerial, 3, 1) && i < unitSerial.size(); ++i)
             text.push_back(static_cast<char>(unitSerial[i]));
-        device["unitSerial"] = text == device["serial"].get<std::string>() ? "" : text;
+        // The INQUIRY field pads the serial with blanks the unit serial
+        // number may carry as its own; the unit serial says which.
+        const std::string field(inquiry.begin() + kInquirySerialAt,
+                                inquiry.begin() + kInquirySerialAt + kInquirySerialWidth);
+        std::string padded = text;
+        if (padded.size() < kInquirySerialWidth) padded.resize(kInquirySerialWidth, ' ');
+        if (padded == field) {
+            device["serial"] = text;
+            device["unitSerial"] = "";
+        } else {
+            device["unitSerial"] = text;
+        }
     }
     if (!sep) ReadDesignators(Vpd(key, kVpdIdentification, 0x200), device);
     if (sata && Offers(supported, kVpdAtaInformation)) ReadAtaIdentity(Vpd(key, kVpdAtaInformation, 0x240), device);

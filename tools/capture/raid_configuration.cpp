@@ -30,6 +30,11 @@ Json VolumeType(uint64_t type) {
     }
 }
 
+// Physical-disk flags the firmware derives from the drive (its write cache,
+// captured with the drive) and from the volume (inactive): kept, they would
+// outlast a change rehearsed on the copy.
+constexpr uint32_t kDerivedDiskFlags = page::disk0::kFlagWriteCacheEnabled | page::disk0::kFlagInactiveVolume;
+
 // Background operations as the topology numbers them.
 constexpr uint8_t kOperationResync = 1;
 constexpr uint8_t kOperationRebuild = 2;
@@ -48,7 +53,7 @@ Json PhysDisks(uint32_t key, std::map<uint64_t, uint64_t>& stateByNumber) {
                                       {"offlineReason", Le(p, page::disk0::kOfflineReason, 1)},
                                       {"incompatibleReason", Le(p, page::disk0::kIncompatibleReason, 1)},
                                       {"attributes", HexNumber(Le(p, page::disk0::kAttributes, 1))},
-                                      {"statusFlags", HexNumber(Le(p, page::disk0::kStatusFlags, 4))},
+                                      {"statusFlags", HexNumber(Le(p, page::disk0::kStatusFlags, 4) & ~kDerivedDiskFlags)},
                                       {"hotSparePool", Le(p, page::disk0::kHotSparePool, 1)},
                                       {"coercedMaxLba", Le(p, page::disk0::kCoercedMaxLba, 8)}});
               });
