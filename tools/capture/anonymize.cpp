@@ -1,6 +1,7 @@
 #include "tools/capture/anonymize.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -126,18 +127,23 @@ void AnonymizePages(Json& images, StandIns& s) {
 
 void Anonymize(Json& topology) {
     StandIns s;
+    // A controller captured in FAULT has no lists.
+    auto each = [](Json& adapter, const char* list, const std::function<void(Json&)>& change) {
+        if (adapter.contains(list))
+            for (Json& item : adapter[list]) change(item);
+    };
     for (Json& a : topology["adapters"]) {
         ReplaceNumber(a, "sasAddress", s);
-        for (Json& e : a["expanders"]) ReplaceNumber(e, "sasAddress", s);
-        for (Json& e : a["enclosures"]) ReplaceNumber(e, "logicalId", s);
-        for (Json& d : a["devices"]) {
+        each(a, "expanders", [&](Json& e) { ReplaceNumber(e, "sasAddress", s); });
+        each(a, "enclosures", [&](Json& e) { ReplaceNumber(e, "logicalId", s); });
+        each(a, "devices", [&](Json& d) {
             for (const char* f : {"sasAddress", "deviceName", "wwn"}) ReplaceNumber(d, f, s);
             for (const char* f : {"serial", "unitSerial"}) ReplaceSerial(d, f, s);
-        }
-        for (Json& v : a["volumes"]) {
+        });
+        each(a, "volumes", [&](Json& v) {
             ReplaceNumber(v, "wwid", s);
             if (v.contains("guid")) v["guid"] = s.Guid(v["guid"].get<std::string>());
-        }
+        });
         if (a.contains("pageImages")) AnonymizePages(a["pageImages"], s);
     }
 }

@@ -4,7 +4,9 @@ namespace capture {
 
 Json CaptureAdapter(uint32_t index) {
     Json adapter = Json::object();
-    const uint32_t key = CaptureControllerIdentity(index, adapter);
+    const ControllerIdentity identity = CaptureControllerIdentity(index, adapter);
+    if (!identity.answers) return adapter;
+    const uint32_t key = identity.key;
     const ObjectKeys keys = CollectObjectKeys(key);
     CaptureEventLog(key, adapter);
     CaptureSasDomain(keys, adapter);

@@ -34,8 +34,11 @@ Json CaptureAdapter(uint32_t index);
 
 // Parts of CaptureAdapter, one file each.
 ObjectKeys CollectObjectKeys(uint32_t adapterKey);
-// Returns the adapter's key.
-uint32_t CaptureControllerIdentity(uint32_t index, Json& adapter);
+struct ControllerIdentity {
+    uint32_t key;
+    bool answers;  // false: in FAULT, nothing more to read
+};
+ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& adapter);
 void CaptureSettingsPages(uint32_t adapterKey, Json& adapter);
 void CaptureSasDomain(const ObjectKeys& keys, Json& adapter);
 void CaptureRaidConfiguration(const ObjectKeys& keys, Json& adapter);

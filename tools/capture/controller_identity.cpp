@@ -36,25 +36,51 @@ constexpr size_t kRaidConfigOwnerAddress = 16;
 // library's record does not say which node it came through.
 struct DriverView {
     std::string node;
+    uint32_t iocNumber = 0;
     ctl::AdapterInfoRecord record{};
 };
 
-bool FindDriverView(const AdapterInfo& info, uint32_t iocNumber, DriverView& view) {
+constexpr uint32_t kMaxIocNumber = 254;
+
+// The driver's record with this adapter's PCI function, as discovery finds
+// them: node by node, IOC number by IOC number.
+bool FindDriverView(const AdapterInfo& info, DriverView& view) {
     for (uint32_t n = 0; n < kDriverNodeCount; ++n) {
         const int fd = open(kDriverNodes[n].path, O_RDWR);
         if (fd < 0) continue;
-        ctl::AdapterInfoRecord r{};
-        r.header.iocNumber = iocNumber;
-        r.header.maxDataSize = sizeof r;
-        const bool answered = ioctl(fd, ctl::kAdapterInfoRequest, &r) == 0;
-        close(fd);
-        if (answered && r.pciLocation == info.pciLocation && r.pciDeviceId == info.pciDeviceId) {
-            view.node = kDriverNodes[n].path;
-            view.record = r;
-            return true;
+        for (uint32_t ioc = 0; ioc <= kMaxIocNumber; ++ioc) {
+            ctl::AdapterInfoRecord r{};
+            r.header.iocNumber = ioc;
+            r.header.maxDataSize = sizeof r;
+            if (ioctl(fd, ctl::kAdapterInfoRequest, &r) != 0) continue;
+            if (r.pciLocation == info.pciLocation && r.pciDeviceId == info.pciDeviceId) {
+                view.node = kDriverNodes[n].path;
+                view.iocNumber = ioc;
+                view.record = r;
+                close(fd);
+                return true;
+            }
         }
+        close(fd);
     }
     return false;
+}
+
+Json PciFunction(const AdapterInfo& info, const ctl::AdapterInfoRecord& driver) {
+    return Json{{"deviceId", HexNumber(info.pciDeviceId)},
+                {"revision", info.hardwareRevision},
+                {"subsystemVendorId", HexNumber(info.subsystemVendorId)},
+                {"subsystemDeviceId", HexNumber(info.subsystemDeviceId)},
+                {"segment", driver.pciSegment},
+                {"bus", info.pciLocation >> 8},
+                {"device", info.pciLocation & 0x1F},
+                {"function", (info.pciLocation >> 5) & 0x07}};
+}
+
+std::string DriverVersion(const ctl::AdapterInfoRecord& driver) {
+    char text[sizeof driver.driverVersion + 1] = {};
+    std::memcpy(text, driver.driverVersion, sizeof driver.driverVersion);
+    return text;
 }
 
 // Size of the boot-BIOS image in flash: a firmware upload of nothing asks
@@ -84,37 +110,38 @@ uint32_t BiosImageSize(uint32_t adapterKey) {
 
 }  // namespace
 
-uint32_t CaptureControllerIdentity(uint32_t index, Json& a) {
+ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& a) {
     AdapterInfo info{};
     if (QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info) != kQvsOk)
         throw CaptureError("controller " + std::to_string(index) + " cannot be read");
     const uint32_t key = info.adapterKey;
+    DriverView driver;
+    if (!FindDriverView(info, driver))
+        throw CaptureError("controller " + std::to_string(index) + ": the driver does not list it");
+    a["iocNumber"] = driver.iocNumber;
+    a["node"] = driver.node;
+    a["pci"] = PciFunction(info, driver.record);
     Bytes facts(kIocFactsSize, 0);
     uint32_t factsSize = kIocFactsSize;
     QvsLib2LastStatus last{};
-    if (QvsLib2GetIocFacts(&key, facts.data(), &factsSize, &last) != kQvsOk || factsSize == 0)
-        throw CaptureError("controller " + std::to_string(index) + " does not answer IOC Facts");
-    const uint32_t iocNumber = static_cast<uint32_t>(Le(facts, facts::kIocNumber, 1));
-    DriverView driver;
-    if (!FindDriverView(info, iocNumber, driver))
-        throw CaptureError("controller " + std::to_string(index) + ": the driver does not list it");
+    if (QvsLib2GetIocFacts(&key, facts.data(), &factsSize, &last) != kQvsOk || factsSize == 0) {
+        // A controller that does not answer is captured as one in FAULT,
+        // with what the driver knows of it.
+        a["iocState"] = "FAULT";
+        a["firmwareVersion"] = HexNumber(driver.record.firmwareVersion);
+        a["scsiId"] = driver.record.scsiId;
+        a["driverVersion"] = DriverVersion(driver.record);
+        a["adapterType"] = driver.record.adapterType;
+        a["biosVersion"] = HexNumber(driver.record.biosVersion);
+        return {key, false};
+    }
 
-    a["iocNumber"] = iocNumber;
-    a["node"] = driver.node;
     Bytes ioc1, ioUnit7;
     ReadPage(key, page::kTypeIoc, 1, 0, 0, kPageModeCurrent, ioc1);
     ReadPage(key, page::kTypeIoUnit, 7, 0, 0, kPageModeCurrent, ioUnit7);
-    a["pci"] = Json{{"deviceId", HexNumber(info.pciDeviceId)},
-                    {"revision", info.hardwareRevision},
-                    {"subsystemVendorId", HexNumber(info.subsystemVendorId)},
-                    {"subsystemDeviceId", HexNumber(info.subsystemDeviceId)},
-                    {"segment", driver.record.pciSegment},
-                    {"bus", info.pciLocation >> 8},
-                    {"device", info.pciLocation & 0x1F},
-                    {"function", (info.pciLocation >> 5) & 0x07},
-                    {"slot", ioc1.empty() ? page::ioc1::kSlotUnknown : Le(ioc1, page::ioc1::kPciSlotNumber, 1)},
-                    {"linkWidth", Le(ioUnit7, page::iounit7::kPcieLinkWidth, 1)},
-                    {"linkSpeed", Le(ioUnit7, page::iounit7::kPcieLinkSpeed, 1)}};
+    a["pci"]["slot"] = ioc1.empty() ? page::ioc1::kSlotUnknown : Le(ioc1, page::ioc1::kPciSlotNumber, 1);
+    a["pci"]["linkWidth"] = Le(ioUnit7, page::iounit7::kPcieLinkWidth, 1);
+    a["pci"]["linkSpeed"] = Le(ioUnit7, page::iounit7::kPcieLinkSpeed, 1);
     const bool ir = (Le(facts, facts::kCapabilities, 4) & facts::kCapIntegratedRaid) != 0;
     a["irFirmware"] = ir;
     a["iocState"] = "OPERATIONAL";
@@ -142,16 +169,14 @@ uint32_t CaptureControllerIdentity(uint32_t index, Json& a) {
     ReadPage(key, kPageManufacturing, 0, 0, 0, kPageModeCurrent, mfg0);
     a["chipName"] = FieldText(mfg0, page::mfg0::kChipName, kNameWidth);
     a["boardName"] = FieldText(mfg0, kBoardNameAt, kNameWidth);
-    char driverVersion[sizeof driver.record.driverVersion + 1] = {};
-    std::memcpy(driverVersion, driver.record.driverVersion, sizeof driver.record.driverVersion);
-    a["driverVersion"] = std::string(driverVersion);
+    a["driverVersion"] = DriverVersion(driver.record);
     a["adapterType"] = driver.record.adapterType;
     a["biosVersion"] = HexNumber(driver.record.biosVersion);
     if (driver.record.biosVersion != 0) a["biosImageSize"] = BiosImageSize(key);
     a["temperature"] = Le(ioUnit7, page::iounit7::kIocTemperature, 2);
     a["iocSpeedMhz"] = Le(ioUnit7, page::iounit7::kIocSpeed, 1);
     a["processorState"] = HexNumber(Le(ioUnit7, page::iounit7::kProcessorState, 4));
-    return key;
+    return {key, true};
 }
 
 }  // namespace capture

@@ -15,6 +15,7 @@
 
 #include "emu/emu.h"
 #include "emu/model/model_json.h"
+#include "tests/e2e/raid_config/raid_config_support.h"
 #include "tests/e2e/raid_ops/raid_ops_fixture.h"
 #include "tests/support/emu_run.h"
 
@@ -37,8 +38,35 @@ const Machine kMachines[] = {
     {"Default", [] { return std::string(); }},
     {"DisplaySuite", [] { return ReadFile(DISPLAY_FIXTURES "/raid1_spare_sep.json"); }},
     {"RaidOpsSuite", [] { return raidops::BaseTopology().dump(); }},
+    {"RaidConfigSuite",
+     [] {
+         return raidconfig::Topology(
+             R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4194304},
+                {"handle": 21, "enclosure": 1, "slot": 1, "phy": 1, "blocks": 4194304},
+                {"handle": 22, "enclosure": 1, "slot": 2, "phy": 2, "blocks": 4194304, "firstBlockZeroed": true},
+                {"handle": 23, "enclosure": 1, "slot": 3, "phy": 3, "blocks": 4194304})",
+             R"({"number": 0, "handle": 20, "state": "OPTIMAL"}, {"number": 1, "handle": 21, "state": "OPTIMAL"},
+                {"number": 2, "handle": 22, "state": "OPTIMAL"}, {"number": 3, "handle": 23, "state": "OPTIMAL"})",
+             R"({"handle": 16, "name": "Stripe", "type": "RAID0", "state": "OPTIMAL", "statusFlags": "0x01",
+                 "members": [{"physDisk": 0, "map": 0}, {"physDisk": 1, "map": 1}]},
+                {"handle": 300, "name": "Mirror", "type": "RAID1", "state": "OPTIMAL", "statusFlags": "0x21",
+                 "members": [{"physDisk": 2, "map": 1}, {"physDisk": 3, "map": 2}]})");
+     }},
+    // A controller in FAULT answers nothing; the copy is one in FAULT too.
+    {"ListSuiteFaulted",
+     [] {
+         return std::string(R"({"adapters": [
+             {"iocNumber": 0, "node": "/dev/qvs3ctl", "irFirmware": true,
+              "pci": {"deviceId": "0x0C21", "subsystemVendorId": "0xF0C1", "subsystemDeviceId": "0x3101", "bus": 3}},
+             {"iocNumber": 1, "node": "/dev/qvs3ctl", "iocState": "FAULT",
+              "pci": {"deviceId": "0x0C41", "subsystemVendorId": "0xF0C1", "subsystemDeviceId": "0x3201", "bus": 5}}]})");
+     }},
     {"EasyToLose", [] { return ReadFile(CAPTURE_FIXTURES "/easy_to_lose.json"); }},
 };
+
+// A controller that never answers fails at once rather than after the
+// command's timeout.
+const testsupport::EnvChange kQuick{"QUILLARC_EMU_TIME_SCALE", "0", false};
 
 // Runs quillarc-capture on the machine, logging the firmware's requests.
 ProgramResult Capture(const EmulatedMachine& machine, bool withTopology, const std::vector<std::string>& args,
@@ -51,7 +79,7 @@ ProgramResult Capture(const EmulatedMachine& machine, bool withTopology, const s
     argv.insert(argv.end(), {"--state", machine.dir().File("state.json"), "--", QUILLARC_CAPTURE_BIN});
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<testsupport::EnvChange> env{{"XDG_STATE_HOME", machine.dir().path(), false},
-                                            {"QUILLARC_EMU_REQUEST_LOG", requestLog, requestLog.empty()}};
+                                            {"QUILLARC_EMU_REQUEST_LOG", requestLog, requestLog.empty()}, kQuick};
     return testsupport::RunProgram(argv, "", env, machine.dir().path());
 }
 
@@ -60,7 +88,7 @@ ProgramResult Capture(const EmulatedMachine& machine, bool withTopology, const s
 std::map<std::string, std::string> Views(const EmulatedMachine& machine, size_t controllers) {
     std::map<std::string, std::string> views;
     auto show = [&](const std::vector<std::string>& args) {
-        const ProgramResult r = machine.Run(args);
+        const ProgramResult r = machine.Run(args, "", {kQuick});
         std::string key;
         for (const auto& a : args) key += a + " ";
         views[key] = r.out + r.err + "exit " + std::to_string(r.exitStatus) + "\n";
@@ -203,27 +231,31 @@ TEST_P(CaptureRoundTrip, AnonymizedKeepsEverythingButTheIdentifiers) {
     for (const auto& [command, text] : original) {
         std::istringstream a(text), b(emulated.at(command));
         std::string la, lb;
-        size_t replaced = 0;
+        size_t replaced = 0, identifiersShown = 0;
         while (std::getline(a, la)) {
             ASSERT_TRUE(std::getline(b, lb)) << command;
             const std::string label = la.substr(0, la.find(" :"));
             const std::string trimmed = label.substr(0, label.find_last_not_of(' ') + 1);
-            if (la != lb && kIdentifierLines.count(trimmed)) {
+            const bool identifier = kIdentifierLines.count(trimmed) > 0;
+            const size_t value = la.find(": ");
+            identifiersShown += identifier && value != std::string::npos &&
+                                la.find_first_not_of(' ', value + 1) != std::string::npos &&
+                                la.compare(value + 2, std::string::npos, "N/A") != 0;
+            if (la != lb && identifier) {
                 ++replaced;
             } else {
                 EXPECT_EQ(lb, la) << command;
             }
         }
         EXPECT_FALSE(std::getline(b, lb)) << command << ": more lines";
-        if (command.find("display") != std::string::npos) {
-            EXPECT_GT(replaced, 0u) << command;
-        }
+        // Every identifier shown was replaced.
+        EXPECT_EQ(replaced, identifiersShown) << command;
     }
 
     auto leftOver = [&](const std::string& value) {
         return anonymized.find(value) != std::string::npos;
     };
-    for (const json& a : doc["adapters"]) {
+    for (json a : doc["adapters"]) {
         std::vector<std::string> ids;
         if (a.contains("sasAddress")) ids.push_back(a["sasAddress"]);
         for (const json& e : a["expanders"]) ids.push_back(e["sasAddress"]);
