@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace testsupport {
@@ -36,6 +37,12 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 EmulatedMachine::EmulatedMachine(const std::string& topologyJson) {
+    // Collects every machine the suites run on, for the capture round trip
+    // (tests/e2e/capture) to go through them all.
+    if (const char* collect = getenv("QUILLARC_E2E_TOPOLOGY_DIR"); collect != nullptr && *collect != '\0') {
+        WriteFile(std::string(collect) + "/" + std::to_string(std::hash<std::string>{}(topologyJson)) + ".json",
+                  topologyJson);
+    }
     if (!topologyJson.empty()) {
         topologyPath_ = dir_.File("topology.json");
         WriteFile(topologyPath_, topologyJson);

@@ -26,6 +26,9 @@ struct ObjectKeys {
     uint32_t adapter = 0;
     std::map<uint16_t, uint32_t> drives;
     std::map<uint16_t, uint32_t> volumes;
+    // The library's view of each drive's capacity (last block, block
+    // length), for a unit the capture cannot ask itself (one at another LUN).
+    std::map<uint16_t, std::pair<uint64_t, uint32_t>> capacities;
 };
 
 // The adapter at this index of the library's discovery order, as a topology

@@ -104,12 +104,10 @@ bool ReadDriveIdentity(uint32_t key, bool sata, nlohmann::ordered_json& device) 
     device["product"] = FieldText(inquiry, 16, 16);
     device["revision"] = FieldText(inquiry, 32, 4);
     const size_t inquiryLength = 5 + inquiry[4];
-    if (sata) {
-        device["fruPartNumber"] = inquiryLength >= 82 ? FieldText(inquiry, 74, 8) : "";
-    } else {
-        device["serial"] = FieldText(inquiry, kInquirySerialAt, kInquirySerialWidth);
-        device["fruPartNumber"] = inquiryLength >= 126 ? FieldText(inquiry, 114, 12) : "";
-    }
+    // SATA drives: the IDENTIFY data below gives the serial as the drive has it.
+    device["serial"] = FieldText(inquiry, kInquirySerialAt, kInquirySerialWidth);
+    device["fruPartNumber"] = sata ? (inquiryLength >= 82 ? FieldText(inquiry, 74, 8) : "")
+                                   : (inquiryLength >= 126 ? FieldText(inquiry, 114, 12) : "");
     const Bytes supported = Vpd(key, kVpdSupported, 0xFF);
     if (!sata) {
         const Bytes unitSerial = Vpd(key, kVpdUnitSerial, 0xFF);
@@ -129,9 +127,10 @@ bool ReadDriveIdentity(uint32_t key, bool sata, nlohmann::ordered_json& device) 
             device["unitSerial"] = text;
         }
     }
-    if (!sep) ReadDesignators(Vpd(key, kVpdIdentification, 0x200), device);
+    // A unit at another LUN answers no VPD page here: what they say stays unsaid.
+    if (!sep && !supported.empty()) ReadDesignators(Vpd(key, kVpdIdentification, 0x200), device);
     if (sata && Offers(supported, kVpdAtaInformation)) ReadAtaIdentity(Vpd(key, kVpdAtaInformation, 0x240), device);
-    if (!sep) {
+    if (!sep && !supported.empty()) {
         uint16_t rotation = 0;
         if (Offers(supported, kVpdCharacteristics)) {
             const Bytes b1 = Vpd(key, kVpdCharacteristics, 0x40);

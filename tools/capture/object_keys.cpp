@@ -16,8 +16,10 @@ ObjectKeys CollectObjectKeys(uint32_t adapterKey) {
     for (uint32_t i = 0; i < count; ++i) {
         DeviceInfo d{};
         uint32_t size = sizeof d;
-        if (QvsLib2GetDeviceInfo(&adapterKey, i, nullptr, &d, &size) == kQvsOk && d.peripheralType != kVolumeDevice)
-            keys.drives[d.identity.devHandle] = d.deviceKey;
+        if (QvsLib2GetDeviceInfo(&adapterKey, i, nullptr, &d, &size) != kQvsOk || d.peripheralType == kVolumeDevice)
+            continue;
+        keys.drives[d.identity.devHandle] = d.deviceKey;
+        keys.capacities[d.identity.devHandle] = {d.identity.lastLba, d.identity.blockLength};
     }
     count = 0;
     QvsLib2GetVolumeCount(&adapterKey, &count);

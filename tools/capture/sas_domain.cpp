@@ -124,6 +124,11 @@ Json Devices(const ObjectKeys& keys) {
                   auto found = keys.drives.find(handle);
                   if (found == keys.drives.end() || !ReadDriveIdentity(found->second, sata, d))
                       IdentityFromPhysDiskPage(keys.adapter, handle, d);
+                  auto capacity = keys.capacities.find(handle);
+                  if (!sep && !d.contains("blocks") && capacity != keys.capacities.end() && capacity->second.second) {
+                      d["blockSize"] = capacity->second.second;
+                      d["blocks"] = capacity->second.first + 1;
+                  }
                   if (!sata) WriteCacheOfPhysDisk(keys.adapter, handle, d);
                   list.push_back(std::move(d));
               });

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -278,5 +280,30 @@ TEST_P(CaptureRoundTrip, AnonymizedKeepsEverythingButTheIdentifiers) {
 
 INSTANTIATE_TEST_SUITE_P(Machines, CaptureRoundTrip, testing::ValuesIn(kMachines),
                          [](const testing::TestParamInfo<Machine>& info) { return std::string(info.param.name); });
+
+// Every machine of the suites, when QUILLARC_CAPTURE_TOPOLOGIES names a
+// directory of them (the suites write one with QUILLARC_E2E_TOPOLOGY_DIR:
+// tests/e2e/capture/all_suites.sh). Injected faults are no part of a
+// machine, so topologies with fault rules are left out.
+std::vector<Machine> CollectedMachines() {
+    std::vector<Machine> machines;
+    const char* dir = getenv("QUILLARC_CAPTURE_TOPOLOGIES");
+    if (dir == nullptr || *dir == '\0') return machines;
+    static std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string text = ReadFile(entry.path());
+        if (!text.empty() && json::parse(text)["adapters"][0].contains("faults")) continue;
+        names.push_back("Collected_" + entry.path().stem().string());
+    }
+    for (const std::string& name : names) {
+        const std::string path = std::string(dir) + "/" + name.substr(10) + ".json";
+        machines.push_back({name.c_str(), [path] { return ReadFile(path); }});
+    }
+    return machines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suites, CaptureRoundTrip, testing::ValuesIn(CollectedMachines()),
+                         [](const testing::TestParamInfo<Machine>& info) { return std::string(info.param.name); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CaptureRoundTrip);
 
 }  // namespace
