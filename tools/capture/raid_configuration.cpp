@@ -82,9 +82,11 @@ Json Operation(uint32_t volumeKey, uint32_t flags, bool rebuilding) {
     VolumeStatus status{};
     if (QvsLib2GetVolumeIndicator(&volumeKey, &status) != kQvsOk || status.totalBlocks == 0) return none;
     uint8_t kind = 0;
-    if (flags & page::vol0::kFlagConsistencyCheckInProgress) kind = kOperationConsistencyCheck;
+    // A resynchronisation (or rebuild) stops any other operation, so its flag
+    // names the one that runs.
+    if (flags & page::vol0::kFlagResyncInProgress) kind = rebuilding ? kOperationRebuild : kOperationResync;
     else if (flags & page::vol0::kFlagBackgroundInitInProgress) kind = kOperationBackgroundInit;
-    else if (flags & page::vol0::kFlagResyncInProgress) kind = rebuilding ? kOperationRebuild : kOperationResync;
+    else if (flags & page::vol0::kFlagConsistencyCheckInProgress) kind = kOperationConsistencyCheck;
     if (kind == 0) return none;
     // Held where it stands: the copy is a picture of this moment.
     return Json{{"kind", kind},

@@ -33,9 +33,9 @@ void CaptureSettingsPages(uint32_t adapterKey, Json& adapter) {
             if (p.type == page::kTypeExtended) adapter["settings"] = Json{{"sasIoUnitPage5", false}};
             continue;
         }
-        // A copy the firmware does not give stands in for by the current one.
-        if (!ReadPage(adapterKey, p.type, p.number, p.extType, 0, kPageModeDefault, defaults)) defaults = current;
-        if (!ReadPage(adapterKey, p.type, p.number, p.extType, 0, kPageModeNvram, nvram)) nvram = current;
+        // A copy the firmware does not give stays empty: the copy has none either.
+        ReadPage(adapterKey, p.type, p.number, p.extType, 0, kPageModeDefault, defaults);
+        ReadPage(adapterKey, p.type, p.number, p.extType, 0, kPageModeNvram, nvram);
         images.push_back(Json{{"type", p.type},
                               {"number", p.number},
                               {"extType", p.extType},

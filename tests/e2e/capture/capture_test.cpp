@@ -29,7 +29,7 @@ using testsupport::ProgramResult;
 using testsupport::ReadFile;
 
 struct Machine {
-    const char* name;
+    std::string name;
     std::function<std::string()> topology;  // "" = the built-in default topology
 };
 
@@ -239,9 +239,10 @@ TEST_P(CaptureRoundTrip, AnonymizedKeepsEverythingButTheIdentifiers) {
             const std::string label = la.substr(0, la.find(" :"));
             const std::string trimmed = label.substr(0, label.find_last_not_of(' ') + 1);
             const bool identifier = kIdentifierLines.count(trimmed) > 0;
+            // Shown: neither "N/A" nor all zeros (no address at all).
             const size_t value = la.find(": ");
             identifiersShown += identifier && value != std::string::npos &&
-                                la.find_first_not_of(' ', value + 1) != std::string::npos &&
+                                la.find_first_not_of(" 0-:", value + 1) != std::string::npos &&
                                 la.compare(value + 2, std::string::npos, "N/A") != 0;
             if (la != lb && identifier) {
                 ++replaced;
@@ -279,7 +280,7 @@ TEST_P(CaptureRoundTrip, AnonymizedKeepsEverythingButTheIdentifiers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, CaptureRoundTrip, testing::ValuesIn(kMachines),
-                         [](const testing::TestParamInfo<Machine>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Machine>& info) { return info.param.name; });
 
 // Every machine of the suites, when QUILLARC_CAPTURE_TOPOLOGIES names a
 // directory of them (the suites write one with QUILLARC_E2E_TOPOLOGY_DIR:
@@ -289,21 +290,28 @@ std::vector<Machine> CollectedMachines() {
     std::vector<Machine> machines;
     const char* dir = getenv("QUILLARC_CAPTURE_TOPOLOGIES");
     if (dir == nullptr || *dir == '\0') return machines;
-    static std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        const std::string text = ReadFile(entry.path());
-        if (!text.empty() && json::parse(text)["adapters"][0].contains("faults")) continue;
-        names.push_back("Collected_" + entry.path().stem().string());
-    }
-    for (const std::string& name : names) {
-        const std::string path = std::string(dir) + "/" + name.substr(10) + ".json";
-        machines.push_back({name.c_str(), [path] { return ReadFile(path); }});
+        const std::string path = entry.path();
+        const std::string text = ReadFile(path);
+        bool faults = false, opened = text.empty();
+        if (!text.empty()) {
+            const json doc = json::parse(text);
+            for (const json& a : doc["adapters"]) {
+                faults = faults || a.contains("faults");
+                // Previous-generation controllers (0x0Axx) are not opened by
+                // quillarc: a machine of only those has nothing to capture.
+                const std::string device = a.contains("pci") ? a["pci"].value("deviceId", "0x0") : "0x0";
+                opened = opened || device.rfind("0x0A", 0) != 0;
+            }
+        }
+        if (faults || !opened) continue;
+        machines.push_back({"Collected_" + entry.path().stem().string(), [path] { return ReadFile(path); }});
     }
     return machines;
 }
 
 INSTANTIATE_TEST_SUITE_P(Suites, CaptureRoundTrip, testing::ValuesIn(CollectedMachines()),
-                         [](const testing::TestParamInfo<Machine>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Machine>& info) { return info.param.name; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CaptureRoundTrip);
 
 }  // namespace
