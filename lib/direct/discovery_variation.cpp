@@ -76,8 +76,10 @@ bool LeftDown(AdapterObject& a) {
 
 }  // namespace
 
+bool PciDeviceWanted(uint16_t deviceId, uint32_t flags) { return FamilyWanted(LookUpControllerName(deviceId), flags); }
+
 bool PciFunctionWanted(uint16_t vendorId, uint16_t deviceId, uint32_t flags) {
-    return vendorId == kVendorIdOrvanta && FamilyWanted(LookUpControllerName(deviceId), flags);
+    return vendorId == kVendorIdOrvanta && PciDeviceWanted(deviceId, flags);
 }
 
 QvsLib2Status AddPciFunction(const PciFunction& f, uint32_t flags) {

@@ -48,14 +48,10 @@ class Machine:
         env.pop("QUILLARC_DEBUG", None)
         if clock is not None:
             env["QUILLARC_EMU_CLOCK"] = str(clock)
-        if DIRECT:
-            cmd = [DIRECT]
-            env["QUILLARC_EMU_STATE"] = self.state
-            if self.topology:
-                env["QUILLARC_EMU_TOPOLOGY"] = self.topology
-        else:
-            cmd = [EMU, "--state", self.state] + (["--topology", self.topology] if self.topology else []) + [
-                "--", QUILLARC]
+        # The UEFI and DOS programs' host builds are started like the Linux
+        # program, through the launcher.
+        cmd = [EMU, "--state", self.state] + (["--topology", self.topology] if self.topology else []) + [
+            "--", DIRECT or QUILLARC]
         r = subprocess.run(cmd + args, cwd=self.dir.name, env=env, input=stdin.encode(),
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
         out = r.stdout

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace testsupport {
@@ -36,6 +37,12 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 EmulatedMachine::EmulatedMachine(const std::string& topologyJson) {
+    // Collects every machine the suites run on, for the capture round trip
+    // (tests/e2e/capture) to go through them all.
+    if (const char* collect = getenv("QUILLARC_E2E_TOPOLOGY_DIR"); collect != nullptr && *collect != '\0') {
+        WriteFile(std::string(collect) + "/" + std::to_string(std::hash<std::string>{}(topologyJson)) + ".json",
+                  topologyJson);
+    }
     if (!topologyJson.empty()) {
         topologyPath_ = dir_.File("topology.json");
         WriteFile(topologyPath_, topologyJson);
@@ -135,17 +142,8 @@ ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const s
     std::vector<EnvChange> fullEnv{{"QUILLARC_DEBUG", "", true}, {"QUILLARC_DEBUG_LEVEL", "", true},
                                    {"XDG_STATE_HOME", dir_.path(), false}};
     const char* direct = DirectProgram();
-    // The DOS program's host build takes the emulator's files from the
-    // environment; the UEFI program's is started by the launcher like the
-    // Linux program.
-    if (direct != nullptr && ProgramUnderTest() != "uefi") {
-        std::vector<std::string> argv{direct};
-        argv.insert(argv.end(), args.begin(), args.end());
-        fullEnv.push_back({"QUILLARC_EMU_TOPOLOGY", topologyPath_, topologyPath_.empty()});
-        fullEnv.push_back({"QUILLARC_EMU_STATE", dir_.File("state.json"), false});
-        fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-        return RunProgram(argv, stdinText, fullEnv, dir_.path());
-    }
+    // The UEFI and DOS programs' host builds are started like the Linux
+    // program, through the launcher, on the same topology and state files.
     std::vector<std::string> argv{QUILLARC_EMU_BIN};
     if (!topologyPath_.empty()) {
         argv.push_back("--topology");
