@@ -8,9 +8,11 @@
 #include "commands/json_commands.h"
 #include "commands/locate.h"
 #include "commands/log_ir.h"
+#include "commands/mfg_page.h"
 #include "commands/set_online_offline.h"
 #include "commands/status.h"
 #include "commands/volume_commands.h"
+#include "platform/common/build_profile.h"
 
 // Rows are added as their handlers are built; the order is the order of the
 // table the dispatcher searches.
@@ -29,6 +31,9 @@ const CommandEntry kCommandTable[] = {
     {"BOOTENCL", CmndBootEncl, nullptr},
     {"ALTBOOTIR", CmndAltBootIr, nullptr},
     {"ALTBOOTENCL", CmndAltBootEncl, nullptr},
+#if QUILLARC_PROFILE == QUILLARC_PROFILE_DOS
+    {"MFGPAGE", CmndMfgPage, nullptr},
+#endif
     {"ACTIVATE", CmndActivate, nullptr},
     {"LOCATE", CmndLocate, nullptr},
     {nullptr, nullptr, nullptr},

@@ -6,13 +6,40 @@
 #include "frontend/pal.h"
 #include "frontend/run_options.h"
 #include "lib/qvslib2.h"
+#include "platform/common/build_profile.h"
+#if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
+#include "frontend/firmware_drivers.h"
+#include "lib/direct/teardown.h"
+#endif
 
 namespace {
 
 constexpr const char* kVersion = "17.00.00.00";
 constexpr const char* kBuildDate = "2018.04.02";
 
-void ExitCleanup() { ReleaseDeviceLists(); }
+void ExitCleanup() {
+    ReleaseDeviceLists();
+#if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
+    // The controllers go back to their driver only once nothing of ours
+    // is left in them.
+    QvsLib2Teardown();
+    PalReattachControllerDrivers();
+#endif
+}
+
+// The UEFI program takes the controllers from their driver once the
+// library is up.
+uint32_t StartLibrary() {
+    const uint32_t status = QvsLib2Init();
+#if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
+    if (status != 0) {
+        PalPrintf("\nFailed in QvsLib2Init \n");
+        return status;
+    }
+    PalDetachControllerDrivers();
+#endif
+    return status;
+}
 
 // The end of every run: in JSON mode the document takes the place of the
 // closing line.
@@ -43,7 +70,7 @@ int QuillarcMain(uint32_t argc, char** argv) {
 
     InitDebugSettings();
 
-    if (QvsLib2Init() != 0) {
+    if (StartLibrary() != 0) {
         PalPrintf("QUILLARC: Error in Initialization.\n");
         return FinishRun(1);
     }

@@ -4,12 +4,15 @@
 //
 // Checks the topology and the state file first (one error line and exit
 // status 2 when either cannot be used), then runs PROGRAM with the preload
-// shim, found beside this launcher or where it is installed.
+// shim, found beside this launcher or where it is installed. A 32-bit
+// PROGRAM (the DOS program's host build) runs without it, through qemu-i386
+// where the kernel cannot run it.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -26,6 +29,7 @@ namespace {
 
 constexpr int kSetupFailed = 2;
 constexpr int kCannotRun = 127;
+constexpr const char* kUserModeEmulator = "qemu-i386";
 
 const char kUsage[] =
     "usage: quillarc-emu [--topology FILE] [--state FILE] [--reset] -- PROGRAM [ARGS...]\n"
@@ -125,6 +129,33 @@ std::string ShimPath() {
     Fail("preload shim not found: " + candidates[0] + " nor " + candidates[1]);
 }
 
+// The file execvp would run for `name`.
+std::string ResolveProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return name;
+}
+
+// A 32-bit program (the DOS program's host build) brings its own stand-in
+// machine: the 64-bit shim would only make its loader complain.
+bool Is32BitProgram(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    unsigned char ident[5] = {};
+    const bool read = std::fread(ident, 1, sizeof ident, file) == sizeof ident;
+    std::fclose(file);
+    return read && std::memcmp(ident, "\x7f" "ELF", 4) == 0 && ident[4] == 1;
+}
+
 void Prepend(const char* name, const std::string& value, char separator) {
     const char* old = std::getenv(name);
     std::string v = value;
@@ -156,17 +187,31 @@ int main(int argc, char** argv) {
     }
     if (o.program.size() == 1) return 0;  // --reset alone
 
-    std::string shim = ShimPath();
+    const std::string program = ResolveProgram(o.program[0]);
+    const bool thirtyTwoBit = Is32BitProgram(program);
     setenv("QUILLARC_EMU_TOPOLOGY", topologyPath.c_str(), 1);
     setenv("QUILLARC_EMU_STATE", statePath.c_str(), 1);
-    Prepend("LD_PRELOAD", shim, ':');
-    // A sanitizer-built program would refuse a preload that comes before its
-    // runtime; the shim does not need to come after it.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string asanOptions = asan && *asan ? std::string(asan) + ":verify_asan_link_order=0" : "verify_asan_link_order=0";
-    setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+    if (!thirtyTwoBit) {
+        Prepend("LD_PRELOAD", ShimPath(), ':');
+        // A sanitizer-built program would refuse a preload that comes before its
+        // runtime; the shim does not need to come after it.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string asanOptions = asan && *asan ? std::string(asan) + ":verify_asan_link_order=0" : "verify_asan_link_order=0";
+        setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+    }
 
-    execvp(o.program[0], o.program.data());
+    if (thirtyTwoBit) execv(program.c_str(), o.program.data());  // execvp would hand it to the shell
+    else execvp(o.program[0], o.program.data());
+    if (errno == ENOEXEC && thirtyTwoBit) {
+        // A kernel without 32-bit support: run it through the user-mode
+        // emulator instead.
+        std::vector<char*> emulated{const_cast<char*>(kUserModeEmulator), const_cast<char*>(program.c_str())};
+        emulated.insert(emulated.end(), o.program.begin() + 1, o.program.end());
+        execvp(kUserModeEmulator, emulated.data());
+        std::cerr << "quillarc-emu: cannot run the 32-bit program " << o.program[0] << " here (nor through "
+                  << kUserModeEmulator << "): " << std::strerror(errno) << "\n";
+        return kCannotRun;
+    }
     std::cerr << "quillarc-emu: cannot run " << o.program[0] << ": " << std::strerror(errno) << "\n";
     return kCannotRun;
 }

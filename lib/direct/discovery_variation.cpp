@@ -76,9 +76,15 @@ bool LeftDown(AdapterObject& a) {
 
 }  // namespace
 
+bool PciDeviceWanted(uint16_t deviceId, uint32_t flags) { return FamilyWanted(LookUpControllerName(deviceId), flags); }
+
+bool PciFunctionWanted(uint16_t vendorId, uint16_t deviceId, uint32_t flags) {
+    return vendorId == kVendorIdOrvanta && PciDeviceWanted(deviceId, flags);
+}
+
 QvsLib2Status AddPciFunction(const PciFunction& f, uint32_t flags) {
+    if (!PciFunctionWanted(f.vendorId, f.deviceId, flags)) return kQvsOk;
     const ControllerNameRow& name = LookUpControllerName(f.deviceId);
-    if (f.vendorId != kVendorIdOrvanta || !FamilyWanted(name, flags)) return kQvsOk;
     auto* mu = static_cast<MuAdapter*>(PalMalloc(sizeof(MuAdapter)));
     if (mu == nullptr) return kQvsNoMemory;
     AdapterObject* a = NewAdapter(mu, g_library->adapterCount);

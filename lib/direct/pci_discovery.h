@@ -25,6 +25,15 @@ struct PciFunction {
 // returns the first nonzero status it gets (or one of its own) at once.
 QvsLib2Status PalWalkPci(uint32_t discoveryFlags);
 
+// Library side: whether a device ID of the controller vendor's belongs to a
+// family the discovery flags ask for (a platform that searches by ID skips
+// the others).
+bool PciDeviceWanted(uint16_t deviceId, uint32_t discoveryFlags);
+
+// Library side: whether a function is a controller of a family the
+// discovery flags ask for (the platform prepares only those for access).
+bool PciFunctionWanted(uint16_t vendorId, uint16_t deviceId, uint32_t discoveryFlags);
+
 // Library side: 0 for a function that is not one of ours; otherwise the
 // adapter is listed and probed, and the probe's status returned.
 QvsLib2Status AddPciFunction(const PciFunction& function, uint32_t discoveryFlags);

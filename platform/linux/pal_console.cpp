@@ -1,5 +1,5 @@
 // Console, formatting and output-file services of the Linux build, over the
-// C runtime's streams.
+// C runtime's streams (the DOS build's runtime offers the same).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -82,11 +82,6 @@ char* PalReadLine(char* buffer, uint32_t capacity) {
     }
     buffer[strcspn(buffer, "\r\n")] = '\0';
     return buffer;
-}
-
-int PalGetChar(void) {
-    fflush(stdout);
-    return getchar();
 }
 
 const char* PalGetEnv(const char* name) { return getenv(name); }

@@ -1,8 +1,8 @@
-// Memory, time and sorting services of the Linux build.
+// Memory, local time and sorting services of the Linux build (the DOS
+// build's runtime offers the same).
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <unistd.h>
 
 #include "frontend/pal.h"
 
@@ -15,10 +15,6 @@ void* PalMemSet(void* dest, int value, size_t count) { return memset(dest, value
 void* PalMemCpy(void* dest, const void* src, size_t count) { return count == 0 ? dest : memcpy(dest, src, count); }
 
 int PalMemCmp(const void* a, const void* b, size_t count) { return count == 0 ? 0 : memcmp(a, b, count); }
-
-void PalSleep(uint32_t seconds) {
-    while (seconds > 0) seconds = sleep(seconds);
-}
 
 int PalLocalTime(PalDateTime* now) {
     *now = PalDateTime{};

@@ -18,6 +18,12 @@ import jsonschema
 QUILLARC = os.environ["QUILLARC_BIN"]
 EMU = os.environ["QUILLARC_EMU_BIN"]
 DIRECT = os.environ.get("QUILLARC_E2E_DIRECT") or None
+UEFI = DIRECT is not None and "uefi" in os.path.basename(DIRECT)
+# The UEFI program's lines about taking each controller from its firmware
+# driver and handing it back (blank lines before, text): not the cases'
+# subject, and tested with the platform layer.
+DRIVER_HANDOVER = [(1, "Disconnecting the EFI Driver."),
+                   (2, "QUILLARC: Reconnecting the EFI Driver. Please wait...")]
 with open(os.environ["QUILLARC_SCHEMA"]) as f:
     SCHEMA = json.load(f)
 jsonschema.Draft202012Validator.check_schema(SCHEMA)
@@ -42,17 +48,17 @@ class Machine:
         env.pop("QUILLARC_DEBUG", None)
         if clock is not None:
             env["QUILLARC_EMU_CLOCK"] = str(clock)
-        if DIRECT:
-            cmd = [DIRECT]
-            env["QUILLARC_EMU_STATE"] = self.state
-            if self.topology:
-                env["QUILLARC_EMU_TOPOLOGY"] = self.topology
-        else:
-            cmd = [EMU, "--state", self.state] + (["--topology", self.topology] if self.topology else []) + [
-                "--", QUILLARC]
+        # The UEFI and DOS programs' host builds are started like the Linux
+        # program, through the launcher.
+        cmd = [EMU, "--state", self.state] + (["--topology", self.topology] if self.topology else []) + [
+            "--", DIRECT or QUILLARC]
         r = subprocess.run(cmd + args, cwd=self.dir.name, env=env, input=stdin.encode(),
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        return r.stdout, r.returncode
+        out = r.stdout
+        if UEFI and not out.startswith(b"{"):
+            for line in DRIVER_HANDOVER:
+                out = out.replace(("\n" * line[0] + line[1] + "\n").encode(), b"")
+        return out, r.returncode
 
     def doc(self, args, clock=None):
         """Runs with --json; the whole standard output must be one document."""
@@ -60,6 +66,9 @@ class Machine:
         out.decode("ascii")  # escaped throughout: never a raw byte above 0x7F
         document = json.loads(out)
         VALIDATOR.validate(document)
+        if UEFI:
+            texts = [line[1] for line in DRIVER_HANDOVER]
+            document["messages"] = [m for m in document["messages"] if m["text"] not in texts]
         assert document["quillarc"]["exit_status"] == rc, (args, rc)
         assert document["result"]["success"] == (rc == 0)
         return document, rc
@@ -325,7 +334,7 @@ class AgreementTest(unittest.TestCase):
                 self.assertEqual(int(f["Volume size (in sectors)"]), p["total_blocks"])
                 self.assertEqual(int(f["Number of remaining sectors"]), p["remaining_blocks"])
                 # The UEFI program prints whole percents, rounded down.
-                delta = 1.0 if DIRECT and "uefi" in DIRECT else 0.011
+                delta = 1.0 if UEFI else 0.011
                 self.assertAlmostEqual(float(f["Percentage complete"].rstrip("%")), p["percent_complete"],
                                        delta=delta)
         return document

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace testsupport {
@@ -36,6 +37,12 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 EmulatedMachine::EmulatedMachine(const std::string& topologyJson) {
+    // Collects every machine the suites run on, for the capture round trip
+    // (tests/e2e/capture) to go through them all.
+    if (const char* collect = getenv("QUILLARC_E2E_TOPOLOGY_DIR"); collect != nullptr && *collect != '\0') {
+        WriteFile(std::string(collect) + "/" + std::to_string(std::hash<std::string>{}(topologyJson)) + ".json",
+                  topologyJson);
+    }
     if (!topologyJson.empty()) {
         topologyPath_ = dir_.File("topology.json");
         WriteFile(topologyPath_, topologyJson);
@@ -53,13 +60,50 @@ const char* DirectProgram() {
     return program != nullptr && *program != '\0' ? program : nullptr;
 }
 
+// The UEFI program tells the user when it takes each controller from its
+// own firmware driver and when it hands it back (uefi_platform_tests check
+// those lines); the suites' texts are the other programs'.
+std::string WithoutDriverHandover(std::string out) {
+    for (const std::string line : {"\nDisconnecting the EFI Driver.\n",
+                                   "\n\nQUILLARC: Reconnecting the EFI Driver. Please wait...\n"}) {
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at)) out.erase(at, line.size());
+    }
+    return out;
+}
+
+// The UEFI program echoes the answer to each question itself (the
+// firmware's console does not) and ends it with a line end, also when no
+// answer came; the suites' texts are those of a program whose terminal
+// echoes. Each question takes one line of the input.
+std::string WithoutAnswerEcho(std::string out, const std::string& input) {
+    const std::string question = "(YES/NO)? ";
+    size_t line = 0;
+    for (size_t at = out.find(question); at != std::string::npos; at = out.find(question, at)) {
+        at += question.size();
+        std::string answer;
+        if (line < input.size()) {
+            const size_t end = input.find('\n', line);
+            const std::string typed = input.substr(line, end == std::string::npos ? std::string::npos : end - line);
+            for (char c : typed) {
+                if (static_cast<unsigned char>(c) > 31 && c != '\r') answer += c;
+            }
+            line = end == std::string::npos ? input.size() : end + 1;
+        }
+        answer += "\n";
+        if (out.compare(at, answer.size(), answer) == 0) out.erase(at, answer.size());
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ProgramUnderTest() {
     const char* direct = DirectProgram();
     if (direct == nullptr) return "linux";
+    // The program's own name: the folders above it may say anything.
     const std::string path = direct;
-    return path.find("uefi") != std::string::npos ? "uefi" : "dos";
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    return name.find("uefi") != std::string::npos ? "uefi" : "dos";
 }
 
 std::string ForProgram(const std::string& linuxText, const std::vector<ProgramText>& others) {
@@ -82,18 +126,24 @@ std::string PercentComplete(const std::string& linuxText) {
     return text;
 }
 
+std::string FileText(const std::string& linuxText) {
+    if (ProgramUnderTest() != "uefi") return linuxText;
+    std::string text;
+    for (char c : linuxText) {
+        if (c == '\n') text += "\r\n";
+        else if (c == '\t') text += "     ";
+        else text += c;
+    }
+    return text;
+}
+
 ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const std::string& stdinText,
                                    const std::vector<EnvChange>& env) const {
     std::vector<EnvChange> fullEnv{{"QUILLARC_DEBUG", "", true}, {"QUILLARC_DEBUG_LEVEL", "", true},
                                    {"XDG_STATE_HOME", dir_.path(), false}};
-    if (const char* direct = DirectProgram()) {
-        std::vector<std::string> argv{direct};
-        argv.insert(argv.end(), args.begin(), args.end());
-        fullEnv.push_back({"QUILLARC_EMU_TOPOLOGY", topologyPath_, topologyPath_.empty()});
-        fullEnv.push_back({"QUILLARC_EMU_STATE", dir_.File("state.json"), false});
-        fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-        return RunProgram(argv, stdinText, fullEnv, dir_.path());
-    }
+    const char* direct = DirectProgram();
+    // The UEFI and DOS programs' host builds are started like the Linux
+    // program, through the launcher, on the same topology and state files.
     std::vector<std::string> argv{QUILLARC_EMU_BIN};
     if (!topologyPath_.empty()) {
         argv.push_back("--topology");
@@ -102,10 +152,12 @@ ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const s
     argv.push_back("--state");
     argv.push_back(dir_.File("state.json"));
     argv.push_back("--");
-    argv.push_back(QUILLARC_BIN);
+    argv.push_back(direct != nullptr ? direct : QUILLARC_BIN);
     argv.insert(argv.end(), args.begin(), args.end());
     fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-    return RunProgram(argv, stdinText, fullEnv, dir_.path());
+    ProgramResult result = RunProgram(argv, stdinText, fullEnv, dir_.path());
+    if (direct != nullptr) result.out = WithoutAnswerEcho(WithoutDriverHandover(result.out), stdinText);
+    return result;
 }
 
 }  // namespace testsupport

@@ -53,6 +53,11 @@ std::string ForProgram(const std::string& linuxText, const std::vector<ProgramTe
 // UEFI program prints whole percents ("75%").
 std::string PercentComplete(const std::string& linuxText);
 
+// What the program under test writes into a file for the Linux program's
+// text: the UEFI program ends lines with carriage return and line feed and
+// writes a tab as five blanks.
+std::string FileText(const std::string& linuxText);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The volume leaves the alternate slot (written, read back) before it becomes primary.
         BootCase{"BootIrOnTheAlternateBootVolume", {"bootir", "300"}, Done("BOOTIR"), 0,
                  {{kAlternate, 0, 0, 0}, {kPrimary, kFormWwid, kVolume300Wwid, 0}}, 2, 1},
-        BootCase{"AltBootIrOnTheAlternateBootVolume", {"ALTBOOTIR", "0x12c"}, Done("ALTBOOTIR"), 0, {}, 1, 0},
+        BootCase{"AltBootIrOnTheAlternateBootVolume", {"ALTBOOTIR", testsupport::ForProgram("0x12c", {{"uefi", "300"}})}, Done("ALTBOOTIR"), 0, {}, 1, 0},
         BootCase{"BootIrOfAFailedVolume", {"bootir", "301"},
                  "QUILLARC: Volume specified by \"301\" is in Failed state!\n" + Error("BOOTIR"), 1, {}, 0, 0},
         BootCase{"BootIrOfNoVolume", {"bootir", "302"},

@@ -130,7 +130,7 @@ TEST(DisplayScenarios, OddBlockSizeIsAvailableWithUnknownSizeInConsoleAndFile) {
         "  State                                   : Available (AVL)\n"
         "  Size (in MB)/(in sectors)               : ???" "/???\n";
     EXPECT_TRUE(Has(r.out, block));
-    EXPECT_TRUE(Has(ReadFile(machine.dir().File("out.txt")), block));
+    EXPECT_TRUE(Has(ReadFile(machine.dir().File("out.txt")), testsupport::FileText(block)));
     // A text designator is shown without its blanks.
     EXPECT_TRUE(Has(r.out, "  GUID                                    : KESTRAN"));
     EXPECT_FALSE(Has(r.out, "  GUID                                    : KESTRAN "));

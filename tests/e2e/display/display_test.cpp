@@ -144,7 +144,7 @@ TEST_F(DisplayReport, ConsoleAndFileCarryTheSameReport) {
     EXPECT_EQ(r.out, kBannerAndStart + kReport + kDone);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadFile(machine_.dir().File("out.txt")), kReport);
+    EXPECT_EQ(ReadFile(machine_.dir().File("out.txt")), testsupport::FileText(kReport));
 }
 
 TEST_F(DisplayReport, FruKeywordAloneOpensNoFile) {

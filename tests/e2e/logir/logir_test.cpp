@@ -68,9 +68,10 @@ const std::string kEmptyLog = LogFile(0, 0, "");
 
 // Splits the timestamp line off: the rest must match `expected` byte for
 // byte, and the stamp must be the local time of the run to the second.
-void ExpectLogFile(const std::string& text, const std::string& expected, time_t before, time_t after) {
-    static const std::regex kStamp("IR Log Data Parsed: (\\d{4}):(\\d\\d):(\\d\\d) (\\d\\d):(\\d\\d):(\\d\\d)\n");
-    const size_t start = kRuleLine.size();
+void ExpectLogFile(const std::string& text, const std::string& linuxText, time_t before, time_t after) {
+    const std::string expected = testsupport::FileText(linuxText);
+    static const std::regex kStamp("IR Log Data Parsed: (\\d{4}):(\\d\\d):(\\d\\d) (\\d\\d):(\\d\\d):(\\d\\d)\r?\n");
+    const size_t start = testsupport::FileText(kRuleLine).size();
     const size_t end = text.find('\n', start);
     ASSERT_NE(end, std::string::npos) << text;
     const std::string stamp = text.substr(start, end + 1 - start);
@@ -112,6 +113,11 @@ TEST_P(LogIrUpload, WritesTheWholeLogToTheNamedFile) {
     const time_t before = time(nullptr);
     const auto r = machine.Run(args);
     const time_t after = time(nullptr);
+    // The UEFI program takes file names of up to 255 characters.
+    if (testsupport::ProgramUnderTest() == "uefi" && c.file.size() > 255) {
+        EXPECT_EQ(r.out, kBanner + "WARNING : Unable to open the specified file " + c.file + " for logging\n" + kError);
+        return;
+    }
     EXPECT_EQ(r.out, kBanner + kSuccess);
     EXPECT_EQ(r.exitStatus, 0);
     ASSERT_TRUE(Exists(machine.dir().File(c.file))) << c.file;
@@ -152,7 +158,8 @@ TEST(LogIr, EveryEntryByteInItsPlace) {
         "0x00:04 03 02 01\n0x04:00 00 00 00\n0x08:08 07 06 05\n0x0C:00 00 0A 09\n"
         "0x10:14 13 12 11\n0x14:18 17 16 15\n0x18:1C 1B 1A 19\n0x1C:20 1F 1E 1D\n"
         "0x20:24 23 22 21\n0x24:28 27 26 25\n0x28:2C 2B 2A 29\n0x2C:30 2F 2E 2D\n\n";
-    EXPECT_EQ(r.out, kBanner + entry + kSuccess);
+    // The UEFI program has no environment to turn diagnostics on.
+    EXPECT_EQ(r.out, kBanner + testsupport::ForProgram(entry, {{"uefi", ""}}) + kSuccess);
     ExpectLogFile(ReadFile(machine.dir().File("one.log")), LogFile(1, 5, entry), before, after);
 }
 
@@ -190,8 +197,8 @@ TEST_P(LogIrClear, AsksUnlessToldNotTo) {
     EXPECT_EQ(r.out, kBanner + c.out);
     EXPECT_EQ(r.exitStatus, c.exitStatus);
     ASSERT_EQ(machine.Run({"0", "logir", "upload", "after.log"}).exitStatus, 0);
-    EXPECT_NE(ReadFile(machine.dir().File("after.log")).find("Number of Log Entries = " + std::to_string(c.entriesAfter) +
-                                                              " on IOC: 0\n"),
+    EXPECT_NE(ReadFile(machine.dir().File("after.log")).find(testsupport::FileText(
+                  "Number of Log Entries = " + std::to_string(c.entriesAfter) + " on IOC: 0\n")),
               std::string::npos);
 }
 

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         CreatedCase{"Raid0OfTwo", {"raid0", "max", "2:3", "2:5", "noprompt"}, "RAID0", 2288258, {"2:3", "2:5"}, ""},
         CreatedCase{"Raid10OfFour", {"raid10", "max", "2:3", "2:4", "2:5", "2:6", "noprompt"}, "RAID10", 2288258,
                     {"2:3", "2:4", "2:5", "2:6"}, ""},
-        CreatedCase{"SizeInHexadecimalMegabytes", {"raid1", "0x400", "2:3", "2:5", "noprompt"}, "RAID1", 1024,
+        CreatedCase{"SizeInHexadecimalMegabytes", {"raid1", testsupport::ForProgram("0x400", {{"uefi", "1024"}}), "2:3", "2:5", "noprompt"}, "RAID1", 1024,
                     {"2:3", "2:5"}, ""},
         CreatedCase{"NameOfFifteenCharacters", {"raid1", "max", "2:3", "2:5", "Fifteen_chars15", "noprompt"}, "RAID1",
                     1144129, {"2:3", "2:5"}, "Fifteen_chars15"}),

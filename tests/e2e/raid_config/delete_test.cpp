@@ -139,7 +139,7 @@ TEST(DeleteVolume, OneVolumeByItsIdWithTheFlagOfItsOwnType) {
         int survivor;
         std::map<int, bool> zeroed;
     } const cases[] = {
-        {"0x10", 300, {{20, true}, {21, true}, {22, true}, {23, true}}},
+        {testsupport::ForProgram("0x10", {{"uefi", "16"}}), 300, {{20, true}, {21, true}, {22, true}, {23, true}}},
         {"300", 16, {{20, false}, {21, false}, {22, false}, {23, false}}},
     };
     for (const auto& c : cases) {

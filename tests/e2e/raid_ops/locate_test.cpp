@@ -73,7 +73,7 @@ const Case kCases[] = {
     // 0x3c is sixty seconds and accepted; the refused read then ends the
     // command before any wait.
     {"SixtySecondsInHexThenReadRefused", SepFault({{"function", 24}, {"action", 1}, {"iocStatus", "0x0022"}}),
-     {"2:3", "on", "wait", "0x3c"}, "",
+     {"2:3", "on", "wait", testsupport::ForProgram("0x3c", {{"uefi", "60"}})}, "",
      "QUILLARC: IocStatus = 34 IocLogInfo = 0\nQUILLARC: SEP read request failed. Cannot perform LOCATE.\n" +
          Failed("LOCATE"),
      1, 3, kNothingWritten},

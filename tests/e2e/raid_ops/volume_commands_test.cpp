@@ -25,6 +25,11 @@ const std::string kPrompt =
     "Are you sure you want to proceed (YES/NO)? ";
 const std::string kStarted = "QUILLARC: Consistency Check Operation started on IR Volume.\n";
 
+// The UEFI program reads numbers in decimal only.
+const std::string kHexZero = testsupport::ForProgram("0x0", {{"uefi", "0"}});
+const std::string kHex300 = testsupport::ForProgram("0x12c", {{"uefi", "300"}});
+const std::string kHex301 = testsupport::ForProgram("0x12d", {{"uefi", "301"}});
+
 struct Case {
     const char* name;
     std::function<void(json&)> setUp;
@@ -59,13 +64,14 @@ const Case kCases[] = {
     {"ConstChkAnsweredY", nullptr, {"0", "constchk", "300"}, "Y\n",
      kPrompt + "QUILLARC: you must answer \"YES\" or \"yes\" to proceed; operation aborted!\n" + Failed("CONSTCHK"), 1,
      false, false},
-    {"ConstChkHexIdAndUpperCaseNoPrompt", nullptr, {"0", "CONSTCHK", "0x12c", "NOPROMPT"}, "",
+    {"ConstChkHexIdAndUpperCaseNoPrompt", nullptr, {"0", "CONSTCHK", kHex300, "NOPROMPT"}, "",
      kStarted + Completed("CONSTCHK"), 0, true, false},
     {"ConstChkInvalidVolumeId", nullptr, {"0", "constchk", "3OO", "noprompt"}, "",
      "QUILLARC: Invalid Volume ID specified \"3OO\"!\n" + kConstChkUsage + Failed("CONSTCHK"), 1, false, false},
     // Refused before the volume is looked for, naming the controller as typed.
     {"ConstChkDisabled", [](json& t) { Adapter0(t)["settings"]["manufacturing10Flags"] = "0x20000"; },
-     {"0x0", "constchk", "999", "noprompt"}, "", "QUILLARC: IRCC is disabled on controller 0x0\n" + Failed("CONSTCHK"),
+     {kHexZero, "constchk", "999", "noprompt"}, "",
+     "QUILLARC: IRCC is disabled on controller " + kHexZero + "\n" + Failed("CONSTCHK"),
      1, false, false},
     {"ConstChkNoSuchVolume", nullptr, {"0", "constchk", "999", "noprompt"}, "",
      "QUILLARC: There is no IR volume on the controller with Volume ID = 999!\n" + Failed("CONSTCHK"), 1, false, false},
@@ -77,7 +83,7 @@ const Case kCases[] = {
 
     {"ActivateInactiveVolume", nullptr, {"0", "activate", "301"}, "",
      "QUILLARC: ACTIVATE Volume 301 Passed!\n" + Completed("ACTIVATE"), 0, false, true},
-    {"ActivateByHexId", nullptr, {"0", "activate", "0x12d"}, "",
+    {"ActivateByHexId", nullptr, {"0", "activate", kHex301}, "",
      "QUILLARC: ACTIVATE Volume 301 Passed!\n" + Completed("ACTIVATE"), 0, false, true},
     {"ActivateActiveVolume", nullptr, {"0", "activate", "300"}, "",
      "QUILLARC: RAID Volume not in INACTIVE state.\n" + Failed("ACTIVATE"), 1, false, false},

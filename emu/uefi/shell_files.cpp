@@ -1,0 +1,67 @@
+// The shell's file services over host files, named relative to the
+// working directory as the shell's current directory.
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "emu/uefi/stand_in_internal.h"
+
+namespace emu::uefi {
+
+namespace {
+
+using File = StandInFirmware::ShellFile;
+
+File* Of(SHELL_FILE_HANDLE handle) { return static_cast<File*>(handle); }
+
+EFI_STATUS EFIAPI OpenFileByName(CONST CHAR16* name, SHELL_FILE_HANDLE* handle, UINT64 mode) {
+    std::string path;
+    for (const CHAR16* p = name; *p != 0; ++p) path += static_cast<char>(*p);
+    if (path.empty()) return EFI_INVALID_PARAMETER;
+    const bool write = (mode & EFI_FILE_MODE_WRITE) != 0;
+    std::FILE* stream = std::fopen(path.c_str(), write ? "r+b" : "rb");
+    if (stream == nullptr && write && (mode & EFI_FILE_MODE_CREATE) != 0) stream = std::fopen(path.c_str(), "w+b");
+    if (stream == nullptr) return EFI_NOT_FOUND;
+    *handle = new File{stream, path};
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI CloseFile(SHELL_FILE_HANDLE handle) {
+    File* f = Of(handle);
+    std::fclose(f->stream);
+    delete f;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI DeleteFile(SHELL_FILE_HANDLE handle) {
+    File* f = Of(handle);
+    std::fclose(f->stream);
+    const bool removed = ::unlink(f->path.c_str()) == 0;
+    delete f;
+    return removed ? EFI_SUCCESS : EFI_WARN_DELETE_FAILURE;
+}
+
+EFI_STATUS EFIAPI WriteFile(SHELL_FILE_HANDLE handle, UINTN* size, VOID* buffer) {
+    File* f = Of(handle);
+    *size = std::fwrite(buffer, 1, *size, f->stream);
+    return std::ferror(f->stream) ? EFI_DEVICE_ERROR : EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI SetFilePosition(SHELL_FILE_HANDLE handle, UINT64 position) {
+    File* f = Of(handle);
+    const int moved = position == 0xFFFFFFFFFFFFFFFFull ? std::fseek(f->stream, 0, SEEK_END)
+                                                        : std::fseek(f->stream, static_cast<long>(position), SEEK_SET);
+    return moved == 0 ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+}
+
+}  // namespace
+
+void InstallShell(EFI_SHELL_PROTOCOL& shell) {
+    shell.OpenFileByName = OpenFileByName;
+    shell.CloseFile = CloseFile;
+    shell.DeleteFile = DeleteFile;
+    shell.WriteFile = WriteFile;
+    shell.SetFilePosition = SetFilePosition;
+}
+
+}  // namespace emu::uefi

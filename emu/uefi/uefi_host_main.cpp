@@ -1,0 +1,26 @@
+// quillarc-uefi-host: the UEFI program (its platform layer, the
+// message-unit transport and the core) on the stand-in firmware, whose PCI
+// functions are the emulated controllers of QUILLARC_EMU_TOPOLOGY with the
+// state of QUILLARC_EMU_STATE, as quillarc-emu sets them:
+//   quillarc-emu [--topology F] [--state F] -- quillarc-uefi-host ARGS
+// The process exits with the program's status (the image itself always
+// tells the shell it succeeded).
+#include <exception>
+#include <iostream>
+
+#include "emu/uefi/stand_in_firmware.h"
+#include "platform/uefi/entry.h"
+
+int main(int argc, char** argv) {
+    std::unique_ptr<emu::Emulator> emulator;
+    try {
+        emulator = emu::Emulator::FromEnvironment();
+    } catch (const std::exception& e) {
+        std::cerr << "quillarc-uefi-host: " << e.what() << "\n";
+        return 2;
+    }
+    std::vector<std::string> args(argv, argv + argc);
+    emu::uefi::StandInFirmware firmware(*emulator, args);
+    const int status = uefi::RunProgram(firmware.image(), firmware.system());
+    return status < 0 ? 1 : status;
+}

@@ -1,0 +1,9 @@
+// The key press LOCATE waits for, from standard input.
+#include <stdio.h>
+
+#include "frontend/pal.h"
+
+int PalGetChar(void) {
+    fflush(stdout);
+    return getchar();
+}

@@ -1,0 +1,8 @@
+// Waits of whole seconds (LOCATE's wait option).
+#include <unistd.h>
+
+#include "frontend/pal.h"
+
+void PalSleep(uint32_t seconds) {
+    while (seconds > 0) seconds = sleep(seconds);
+}

@@ -1,0 +1,182 @@
+// The adapter itself: the driver's record of it, IOC Facts, the library's
+// adapter record and the pages that name the chip and board.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "lib/pages.h"
+#include "lib/qvslib2.h"
+#include "tools/capture/capture.h"
+#include "tools/capture/library_reads.h"
+#include "transport/linux/driver_nodes.h"
+#include "transport/linux/ioctl_records.h"
+
+namespace capture {
+
+namespace {
+
+// IOC Facts fields the library's header does not name.
+namespace factsat {
+constexpr size_t kMaxExpanders = 44;   // u16
+constexpr size_t kMaxEnclosures = 46;  // u16
+constexpr size_t kMaxVolumes = 55;     // u8
+}  // namespace factsat
+
+constexpr uint8_t kPageManufacturing = 0x09;
+constexpr size_t kBoardNameAt = 28;
+constexpr size_t kNameWidth = 16;
+
+constexpr uint8_t kExtSasIoUnit = 0x10;
+constexpr size_t kSasIoUnitPhyCount = 12;
+constexpr size_t kRaidConfigOwnerAddress = 16;
+
+// The node and record under which the driver serves this adapter; the
+// library's record does not say which node it came through.
+struct DriverView {
+    std::string node;
+    uint32_t iocNumber = 0;
+    ctl::AdapterInfoRecord record{};
+};
+
+constexpr uint32_t kMaxIocNumber = 254;
+
+// The driver's record with this adapter's PCI function, as discovery finds
+// them: node by node, IOC number by IOC number.
+bool FindDriverView(const AdapterInfo& info, DriverView& view) {
+    for (uint32_t n = 0; n < kDriverNodeCount; ++n) {
+        const int fd = open(kDriverNodes[n].path, O_RDWR);
+        if (fd < 0) continue;
+        for (uint32_t ioc = 0; ioc <= kMaxIocNumber; ++ioc) {
+            ctl::AdapterInfoRecord r{};
+            r.header.iocNumber = ioc;
+            r.header.maxDataSize = sizeof r;
+            if (ioctl(fd, ctl::kAdapterInfoRequest, &r) != 0) continue;
+            if (r.pciLocation == info.pciLocation && r.pciDeviceId == info.pciDeviceId) {
+                view.node = kDriverNodes[n].path;
+                view.iocNumber = ioc;
+                view.record = r;
+                close(fd);
+                return true;
+            }
+        }
+        close(fd);
+    }
+    return false;
+}
+
+Json PciFunction(const AdapterInfo& info, const ctl::AdapterInfoRecord& driver) {
+    return Json{{"deviceId", HexNumber(info.pciDeviceId)},
+                {"revision", info.hardwareRevision},
+                {"subsystemVendorId", HexNumber(info.subsystemVendorId)},
+                {"subsystemDeviceId", HexNumber(info.subsystemDeviceId)},
+                {"segment", driver.pciSegment},
+                {"bus", info.pciLocation >> 8},
+                {"device", info.pciLocation & 0x1F},
+                {"function", (info.pciLocation >> 5) & 0x07}};
+}
+
+std::string DriverVersion(const ctl::AdapterInfoRecord& driver) {
+    char text[sizeof driver.driverVersion + 1] = {};
+    std::memcpy(text, driver.driverVersion, sizeof driver.driverVersion);
+    return text;
+}
+
+// Size of the boot-BIOS image in flash: a firmware upload of nothing asks
+// only for it.
+uint32_t BiosImageSize(uint32_t adapterKey) {
+    constexpr uint8_t kFunctionFirmwareUpload = 0x12;
+    constexpr uint8_t kImageTypeBootBios = 2;
+    constexpr uint32_t kRequestSize = 36;
+    constexpr uint32_t kReplySize = 24;
+    constexpr size_t kReplyImageSize = 20;
+    uint8_t request[kRequestSize] = {};
+    uint8_t replyFrame[kReplySize] = {};
+    request[0] = kImageTypeBootBios;
+    request[reply::kFunction] = kFunctionFirmwareUpload;
+    QvsLib2Request r{};
+    r.size = sizeof r;
+    r.adapterKey = adapterKey;
+    r.signature = kRequestSignature;
+    r.requestLength = kRequestSize;
+    r.requestFrame = request;
+    r.replyCapacity = kReplySize;
+    r.reply = replyFrame;
+    r.frameLength = kRequestSize;
+    if (QvsLib2IssueRequest(&r) != kQvsOk || (r.status.iocStatus & reply::kStatusMask) != 0) return 0;
+    return static_cast<uint32_t>(Le(Bytes(replyFrame, replyFrame + kReplySize), kReplyImageSize, 4));
+}
+
+}  // namespace
+
+ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& a) {
+    AdapterInfo info{};
+    if (QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info) != kQvsOk)
+        throw CaptureError("controller " + std::to_string(index) + " cannot be read");
+    const uint32_t key = info.adapterKey;
+    DriverView driver;
+    if (!FindDriverView(info, driver))
+        throw CaptureError("controller " + std::to_string(index) + ": the driver does not list it");
+    a["iocNumber"] = driver.iocNumber;
+    a["node"] = driver.node;
+    a["pci"] = PciFunction(info, driver.record);
+    Bytes facts(kIocFactsSize, 0);
+    uint32_t factsSize = kIocFactsSize;
+    QvsLib2LastStatus last{};
+    if (QvsLib2GetIocFacts(&key, facts.data(), &factsSize, &last) != kQvsOk || factsSize == 0) {
+        // A controller that does not answer is captured as one in FAULT,
+        // with what the driver knows of it.
+        a["iocState"] = "FAULT";
+        a["firmwareVersion"] = HexNumber(driver.record.firmwareVersion);
+        a["scsiId"] = driver.record.scsiId;
+        a["driverVersion"] = DriverVersion(driver.record);
+        a["adapterType"] = driver.record.adapterType;
+        a["biosVersion"] = HexNumber(driver.record.biosVersion);
+        return {key, false};
+    }
+
+    Bytes ioc1, ioUnit7;
+    ReadPage(key, page::kTypeIoc, 1, 0, 0, kPageModeCurrent, ioc1);
+    ReadPage(key, page::kTypeIoUnit, 7, 0, 0, kPageModeCurrent, ioUnit7);
+    a["pci"]["slot"] = ioc1.empty() ? page::ioc1::kSlotUnknown : Le(ioc1, page::ioc1::kPciSlotNumber, 1);
+    a["pci"]["linkWidth"] = Le(ioUnit7, page::iounit7::kPcieLinkWidth, 1);
+    a["pci"]["linkSpeed"] = Le(ioUnit7, page::iounit7::kPcieLinkSpeed, 1);
+    const bool ir = (Le(facts, facts::kCapabilities, 4) & facts::kCapIntegratedRaid) != 0;
+    a["irFirmware"] = ir;
+    a["iocState"] = "OPERATIONAL";
+    a["firmwareVersion"] = HexNumber(Le(facts, facts::kFirmwareVersion, 4));
+    a["productId"] = HexNumber(Le(facts, facts::kProductId, 2));
+    a["messageVersion"] = HexNumber(Le(facts, facts::kMessageVersion, 2));
+    a["requestCredit"] = Le(facts, facts::kRequestCredit, 2);
+    a["maxTargets"] = Le(facts, facts::kMaxTargets, 2);
+    a["maxEnclosures"] = Le(facts, factsat::kMaxEnclosures, 2);
+    a["maxExpanders"] = Le(facts, factsat::kMaxExpanders, 2);
+    // Initiator-only firmware reports no volume limit; the adapter keeps the
+    // emulator's own.
+    if (ir) a["maxVolumes"] = Le(facts, factsat::kMaxVolumes, 1);
+    a["scsiId"] = info.scsiId;
+    Bytes sasIoUnit;
+    ReadPage(key, page::kTypeExtended, 0, kExtSasIoUnit, 0, kPageModeCurrent, sasIoUnit);
+    a["phys"] = Le(sasIoUnit, kSasIoUnitPhyCount, 1);
+    // Only IR firmware reports its own SAS address (as the RAID
+    // configuration's owner); the emulator derives it alike otherwise.
+    Bytes raidConfig;
+    if (ir && ReadPage(key, page::kTypeExtended, 0, page::kExtRaidConfig, page::kFormActiveConfig, kPageModeCurrent,
+                       raidConfig))
+        a["sasAddress"] = HexNumber(Le(raidConfig, kRaidConfigOwnerAddress, 8));
+    Bytes mfg0;
+    ReadPage(key, kPageManufacturing, 0, 0, 0, kPageModeCurrent, mfg0);
+    a["chipName"] = FieldText(mfg0, page::mfg0::kChipName, kNameWidth);
+    a["boardName"] = FieldText(mfg0, kBoardNameAt, kNameWidth);
+    a["driverVersion"] = DriverVersion(driver.record);
+    a["adapterType"] = driver.record.adapterType;
+    a["biosVersion"] = HexNumber(driver.record.biosVersion);
+    if (driver.record.biosVersion != 0) a["biosImageSize"] = BiosImageSize(key);
+    a["temperature"] = Le(ioUnit7, page::iounit7::kIocTemperature, 2);
+    a["iocSpeedMhz"] = Le(ioUnit7, page::iounit7::kIocSpeed, 1);
+    a["processorState"] = HexNumber(Le(ioUnit7, page::iounit7::kProcessorState, 4));
+    return {key, true};
+}
+
+}  // namespace capture
