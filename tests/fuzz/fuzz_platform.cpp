@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "frontend/firmware_drivers.h"
 #include "frontend/pal.h"
 
 namespace fuzzplatform {
@@ -128,3 +129,8 @@ int PalLocalTime(PalDateTime* now) {
 void PalQSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*)) {
     if (count > 1) qsort(base, count, size, compare);
 }
+
+// No firmware driver owns the emulated controllers here, so there is nothing
+// to take from one at start or hand back at exit.
+void PalDetachControllerDrivers() {}
+void PalReattachControllerDrivers() {}
