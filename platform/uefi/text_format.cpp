@@ -103,7 +103,9 @@ void PutNumber(Sink& sink, const Spec& s, uint64_t magnitude, bool negative, uns
 void PutText(Sink& sink, const Spec& s, const char* text) {
     if (text == nullptr) text = "(null)";
     int n = 0;
-    while (text[n] != '\0' && (s.precision < 0 || n < s.precision)) ++n;
+    // The precision is checked first: a piece of a longer text has no NUL
+    // where the precision ends it.
+    while ((s.precision < 0 || n < s.precision) && text[n] != '\0') ++n;
     const int pad = s.width > n ? s.width - n : 0;
     if (!s.left) sink.Repeat(' ', pad);
     for (int i = 0; i < n; ++i) sink.Put(text[i]);

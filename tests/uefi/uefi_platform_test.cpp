@@ -329,6 +329,10 @@ TEST(UefiFormat, EveryFormatOfTheProgramPrintsAsTheCRuntimeDoes) {
     SAME_AS_RUNTIME("%016llx %llx", 0x5000c50012345678ULL, 0ULL);
     SAME_AS_RUNTIME("%s|%10s|%-10s|", "a", "right", "left");
     SAME_AS_RUNTIME("%.16s|%.*s|", "0123456789abcdefXYZ", 3, "abcdef");
+    // A precision ends a piece of a longer text that has no NUL of its own
+    // (the JSON document goes out in such pieces): nothing past it is read.
+    const char piece[3] = {'{', '"', 'q'};
+    SAME_AS_RUNTIME("%.*s|%.3s|", 1, piece, piece);
     SAME_AS_RUNTIME("100%% %c%c", 'o', 'k');
     SAME_AS_RUNTIME("%5d|%-5d|%+d|% d", 42, 42, 42, 42);
     SAME_AS_RUNTIME("%*d|%-*d|", 6, 1, 6, 2);
