@@ -53,15 +53,24 @@ int RunProgram(EFI_HANDLE image, EFI_SYSTEM_TABLE* system) {
         system->ConOut->OutputString(system->ConOut, Text(u"\r\nGetting Shell params did NOT work: \r\n"));
         return -1;
     }
-    auto** argv = static_cast<char**>(PalMalloc((argc + 1) * sizeof(char*)));
-    if (argv == nullptr) return 1;
-    for (UINTN i = 0; i < argc; ++i) {
-        argv[i] = Narrowed(wideArgs[i]);
-        if (argv[i] == nullptr) return 1;
+    // The program may reorder its argument vector (global options are taken
+    // out of it), so the strings are freed through a copy of the pointers.
+    auto** owned = static_cast<char**>(PalMalloc(2 * (argc + 1) * sizeof(char*)));
+    if (owned == nullptr) return 1;
+    char** argv = owned + argc + 1;
+    int status = 1;
+    UINTN made = 0;
+    for (; made < argc; ++made) {
+        owned[made] = Narrowed(wideArgs[made]);
+        if (owned[made] == nullptr) break;
+        argv[made] = owned[made];
     }
-    const int status = QuillarcMain(static_cast<uint32_t>(argc), argv);
-    for (UINTN i = 0; i < argc; ++i) PalFree(argv[i]);
-    PalFree(argv);
+    if (made == argc) {
+        argv[argc] = nullptr;
+        status = QuillarcMain(static_cast<uint32_t>(argc), argv);
+    }
+    for (UINTN i = 0; i < made; ++i) PalFree(owned[i]);
+    PalFree(owned);
     return status;
 }
 
