@@ -88,10 +88,13 @@ Json Operation(uint32_t volumeKey, uint32_t flags, bool rebuilding) {
     else if (flags & page::vol0::kFlagBackgroundInitInProgress) kind = kOperationBackgroundInit;
     else if (flags & page::vol0::kFlagConsistencyCheckInProgress) kind = kOperationConsistencyCheck;
     if (kind == 0) return none;
-    // Held where it stands: the copy is a picture of this moment.
+    // Held where it stands: the copy is a picture of this moment. The record
+    // is packed, so its counts are copied out before Json takes references.
+    const uint64_t totalBlocks = status.totalBlocks;
+    const uint64_t remainingBlocks = status.blocksRemaining;
     return Json{{"kind", kind},
-                {"totalBlocks", status.totalBlocks},
-                {"remainingBlocks", status.blocksRemaining},
+                {"totalBlocks", totalBlocks},
+                {"remainingBlocks", remainingBlocks},
                 {"rate", 0},
                 {"since", 0}};
 }
