@@ -291,6 +291,13 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PalPrintf("%s: Volume created successfully.\n", "QUILLARC");
         return 1;
     }
+    if (status == kQvsVolumeCreatedUnread) {
+        // Saying "failed" here would invite a second CREATE on drives that
+        // now belong to a volume.
+        PrintLastIocStatus();
+        PalPrintf("%s: Volume created, but its details could not be read from the controller.\n", "QUILLARC");
+        return 0;
+    }
     PalDebugPrintf(3, "%s(%d): Failure creating requested RAID volume; QVSLIB Status = %#010x \n", "QUILLARC",
                    static_cast<int>(c->index), status);
     PrintLastIocStatus();

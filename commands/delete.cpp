@@ -168,14 +168,22 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
     if (!IsDryRun()) PalPrintf("Please wait, may take up to a minute...\n");
     VolumeInfo volume{};
     bool found = false;
+    QvsLib2Status unread = kQvsOk;
     for (uint32_t index = 0; index < count && !found; ++index) {
         const QvsLib2Status status = FetchVolume(c, index, volume);
         if (status == kQvsConfigNoSuchPage) continue;
         if (status != kQvsOk) {
-            DebugFailure("Info", status);
+            unread = status;
             break;
         }
         found = volume.devHandle == volumeId;
+    }
+    // A volume that could not be looked at may well be the one asked for.
+    if (!found && unread != kQvsOk) {
+        PalPrintf("%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", unread);
+        PrintLastIocStatus();
+        PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
+        return DeletionOutcome(false);
     }
     if (!found) {
         PalPrintf("%s: There is no RAID volume on the controller with Volume ID = %d !\n", "QUILLARC",

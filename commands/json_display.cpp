@@ -377,6 +377,6 @@ int JsonDisplay(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     if (result) result = WriteDevices(out, c);
     if (result) result = WriteEnclosures(out, c, bios2.get());
     WriteBootDevices(out, bios2.get());
-    WriteHealth(out, c);
+    if (!WriteHealth(out, c)) result = 0;
     return result;
 }

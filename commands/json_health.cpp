@@ -42,6 +42,7 @@ bool MemberHealthy(const PhysDiskMemberPart& m) {
 struct Tally {
     Health health = Health::Optimal;
     uint32_t volumes = 0;
+    bool unreadable = false;  // a volume or member could not be read
 };
 
 void Worsen(Tally& tally, Health health) {
@@ -58,7 +59,11 @@ bool JudgeVolumeAndMembers(JsonWriter& volumesOut, JsonWriter& drivesOut, const 
     PalBlock<PhysDiskInfo> member;
     for (uint32_t k = 0; member && k < v.numMembers; ++k) {
         uint32_t size = sizeof(PhysDiskInfo);
-        if (QvsLib2GetPhysDiskInfo(nullptr, k, &v.volumeKey, 1, member.get(), &size) != kQvsOk) continue;
+        if (QvsLib2GetPhysDiskInfo(nullptr, k, &v.volumeKey, 1, member.get(), &size) != kQvsOk) {
+            // A member that cannot be read is not an online one.
+            tally.unreadable = true;
+            continue;
+        }
         if (MemberHealthy(member->member)) continue;
         Worsen(tally, Health::Degraded);
         ++sickMembers;
@@ -86,7 +91,7 @@ bool JudgeVolumeAndMembers(JsonWriter& volumesOut, JsonWriter& drivesOut, const 
 
 }  // namespace
 
-void WriteHealth(JsonWriter& out, Controller* c) {
+bool WriteHealth(JsonWriter& out, Controller* c) {
     uint32_t count = 0;
     PalBlock<VolumeInfo> volume;
     if (!volume || QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count) != kQvsOk) {
@@ -94,7 +99,7 @@ void WriteHealth(JsonWriter& out, Controller* c) {
         out.Null();
         out.Key("health_causes");
         out.Null();
-        return;
+        return false;
     }
     // The two lists are written apart and placed after the verdict, which is
     // known only once every volume was seen.
@@ -103,18 +108,18 @@ void WriteHealth(JsonWriter& out, Controller* c) {
     JsonWriter volumesOut(volumesText.Sink(), JsonWriter::Start::InArray);
     JsonWriter drivesOut(drivesText.Sink(), JsonWriter::Start::InArray);
     Tally tally;
-    bool unreadable = false;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = sizeof(VolumeInfo);
         if (QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) {
-            unreadable = true;
+            tally.unreadable = true;
             continue;
         }
         ++tally.volumes;
         JudgeVolumeAndMembers(volumesOut, drivesOut, *volume, tally);
     }
     out.Key("health");
-    if (unreadable || volumesText.Failed() || drivesText.Failed()) {
+    const bool judged = !tally.unreadable && !volumesText.Failed() && !drivesText.Failed();
+    if (!judged) {
         // A volume that cannot be read cannot be called healthy.
         out.Null();
     } else {
@@ -132,4 +137,5 @@ void WriteHealth(JsonWriter& out, Controller* c) {
     if (!drivesText.Failed()) out.Splice(drivesText.Data(), drivesText.Size());
     out.EndArray();
     out.EndObject();
+    return judged;
 }

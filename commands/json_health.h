@@ -10,4 +10,6 @@
 struct Controller;
 class JsonWriter;
 
-void WriteHealth(JsonWriter& out, Controller* controller);
+// False when no verdict could be reached (health null): a document that
+// cannot say how the controller is must not report success.
+bool WriteHealth(JsonWriter& out, Controller* controller);

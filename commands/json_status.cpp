@@ -91,6 +91,6 @@ int JsonStatus(Controller* c, uint32_t argc, char** /*argv*/, int /*noprompt*/) 
         ok = WriteVolume(out, i, *volume);
     }
     out.EndArray();
-    WriteHealth(out, c);
-    return ok ? 1 : 0;
+    const bool judged = WriteHealth(out, c);
+    return ok && judged ? 1 : 0;
 }

@@ -53,11 +53,17 @@ int ListAdapters(RowWriter writeRow) {
     for (uint32_t i = 0; i < count; ++i) {
         AdapterInfo info;
         PalMemSet(&info, 0, sizeof info);
-        if (QvsLib2GetAdapterInfo(i, nullptr, &info, sizeof info) != kQvsOk) {
+        const QvsLib2Status read = QvsLib2GetAdapterInfo(i, nullptr, &info, sizeof info);
+        if (read != kQvsOk && read != kQvsAdapterUnreadable) {
             PalPrintf("QUILLARC: Failed getting controller information.\n");
             return 0;
         }
+        // The row holds only what the bus or the driver told; what the
+        // controller itself would have said is unknown, and said so.
         writeRow(i, info);
+        if (read == kQvsAdapterUnreadable) {
+            PalPrintf("QUILLARC: Couldn't get controller information for index %d!\n", static_cast<int>(i));
+        }
     }
     return 1;
 }

@@ -19,12 +19,26 @@ void ExplainDiscoveryFailure(QvsLib2Status status) {
     }
 }
 
-// A controller without a readable page 10 simply has no PI and allows
-// consistency checks.
-void ReadManufacturingSettings(Controller& c, uint8_t* page10) {
-    if (ReadCurrentPage(&c.adapter.adapterKey, page::kTypeManufacturing, 10, 0, 0, page10, page::mfg10::kSize) != kQvsOk) {
-        return;
-    }
+// What one page read at opening tells: the page, or the firmware's word that
+// it has no such page (a fact about the firmware), or nothing at all (a
+// failed or cut-short read, which must not pass for either).
+enum class PageAnswer { Read, Absent, Unreadable };
+
+PageAnswer ReadOpeningPage(Controller& c, uint8_t pageType, uint8_t pageNumber, uint8_t* buffer, uint32_t size,
+                           uint32_t needed) {
+    uint32_t got = 0;
+    const QvsLib2Status status = ReadCurrentPage(&c.adapter.adapterKey, pageType, pageNumber, 0, 0, buffer, size, &got);
+    if (status == kQvsConfigNoSuchPage) return PageAnswer::Absent;
+    if (status != kQvsOk || got < needed) return PageAnswer::Unreadable;
+    return PageAnswer::Read;
+}
+
+// A controller without page 10 simply has no PI and allows consistency
+// checks; one whose page 10 could not be read is not known to be such.
+bool ReadManufacturingSettings(Controller& c, uint8_t* page10) {
+    const PageAnswer answer =
+        ReadOpeningPage(c, page::kTypeManufacturing, 10, page10, page::mfg10::kSize, page::mfg10::kIrccByte + 1);
+    if (answer != PageAnswer::Read) return answer == PageAnswer::Absent;
     const uint8_t pi = wire::Get8(page10, page::mfg10::kPiByte);
     if (pi & 0x01) {
         c.piSupported = 1;
@@ -33,23 +47,29 @@ void ReadManufacturingSettings(Controller& c, uint8_t* page10) {
         c.piSupported = 0;
     }
     c.irccDisabled = (wire::Get8(page10, page::mfg10::kIrccByte) >> 1) & 0x01;
+    return true;
 }
 
-void ReadRaidCapabilities(Controller& c, uint8_t* page6) {
-    if (ReadCurrentPage(&c.adapter.adapterKey, page::kTypeIoc, 6, 0, 0, page6, page::ioc6::kSize) != kQvsOk) {
-        c.irSupported = 0;
-        return;
-    }
+// Firmware without page 6 offers no RAID; a page 6 that could not be read
+// says nothing, and every RAID command would be refused on a guess.
+bool ReadRaidCapabilities(Controller& c, uint8_t* page6) {
+    c.irSupported = 0;
+    const PageAnswer answer =
+        ReadOpeningPage(c, page::kTypeIoc, 6, page6, page::ioc6::kSize, page::ioc6::kCapabilities + 4);
+    if (answer != PageAnswer::Read) return answer == PageAnswer::Absent;
     c.irSupported = (wire::Get32(page6, page::ioc6::kCapabilities) & page::ioc6::kCapRaidLevels) ? 1 : 0;
+    return true;
 }
 
 }  // namespace
 
 QvsLib2Status ReadCurrentPage(const uint32_t* adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType,
-                              uint32_t pageAddress, void* buffer, uint32_t size) {
+                              uint32_t pageAddress, void* buffer, uint32_t size, uint32_t* got) {
     uint32_t capacity = size;
-    return QvsLib2ReadConfigPage(adapterKey, pageAddress, pageType, pageNumber, extPageType, kPageModeCurrent, buffer,
-                                 &capacity);
+    const QvsLib2Status status = QvsLib2ReadConfigPage(adapterKey, pageAddress, pageType, pageNumber, extPageType,
+                                                       kPageModeCurrent, buffer, &capacity);
+    if (got != nullptr) *got = status == kQvsOk ? capacity : 0;
+    return status;
 }
 
 int OpenController(uint32_t index, Controller** out) {
@@ -65,7 +85,14 @@ int OpenController(uint32_t index, Controller** out) {
     }
     AdapterInfo info;
     PalMemSet(&info, 0, sizeof info);
-    if (QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info) != kQvsOk) {
+    const QvsLib2Status found = QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info);
+    // An adapter discovery could not read is there, but nothing it would
+    // report (no volumes, no RAID) could be trusted.
+    if (found == kQvsAdapterUnreadable) {
+        PalPrintf("%s: Couldn't get controller information!\n", "QUILLARC");
+        return 0;
+    }
+    if (found != kQvsOk) {
         PalPrintf("%s: Controller with index %d not found!\n", "QUILLARC", static_cast<int>(index));
         return 0;
     }
@@ -77,10 +104,9 @@ int OpenController(uint32_t index, Controller** out) {
     if (opened) {
         c->adapter = info;
         c->index = index;
-        ReadManufacturingSettings(*c, page10.get());
-        ReadRaidCapabilities(*c, page6.get());
+        opened = ReadManufacturingSettings(*c, page10.get()) && ReadRaidCapabilities(*c, page6.get());
         uint32_t size = kIocFactsSize;
-        opened = QvsLib2GetIocFacts(&c->adapter.adapterKey, c->iocFacts, &size, nullptr) == kQvsOk;
+        opened = opened && QvsLib2GetIocFacts(&c->adapter.adapterKey, c->iocFacts, &size, nullptr) == kQvsOk;
     }
     if (!opened) {
         PalPrintf("%s: Couldn't get controller information!\n", "QUILLARC");

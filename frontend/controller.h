@@ -20,6 +20,7 @@ int OpenController(uint32_t index, Controller** out);
 void CloseController(Controller* controller);
 
 // Reads the current values of a configuration page into a buffer of known
-// size, as the command layer reads every page it needs.
+// size, as the command layer reads every page it needs; got (optional) takes
+// how much of the page came back (0 on failure).
 QvsLib2Status ReadCurrentPage(const uint32_t* adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType,
-                              uint32_t pageAddress, void* buffer, uint32_t size);
+                              uint32_t pageAddress, void* buffer, uint32_t size, uint32_t* got = nullptr);

@@ -51,15 +51,28 @@ QvsLib2Status DetermineIrEnabled(AdapterObject& a) {
     if (wire::Get16(a.iocFacts, facts::kMessageVersion) < facts::kMinimumMessageVersion) return kQvsOldMessageVersion;
     if (!(wire::Get32(a.iocFacts, facts::kCapabilities) & facts::kCapIntegratedRaid)) return kQvsOk;
     uint8_t page1[8] = {};
-    const QvsLib2Status status = ReadPage(&a.id.key, page::kTypeIoUnit, 1, 0, 0, page1, sizeof page1);
-    if (status != kQvsOk) return status;
+    uint32_t got = 0;
+    QvsLib2Status status = ReadPage(&a.id.key, page::kTypeIoUnit, 1, 0, 0, page1, sizeof page1, &got);
+    // A page that ends before its flags says nothing about them.
+    if (status == kQvsOk && got < page::iounit1::kFlags + 4) status = kQvsFailed;
+    if (status != kQvsOk) {
+        // Firmware that offers IR but whose switch cannot be read is not
+        // firmware without IR: taking it as such would hide every volume.
+        a.unreadable = 1;
+        return status;
+    }
     a.irEnabled = (wire::Get32(page1, page::iounit1::kFlags) & page::iounit1::kFlagIrDisabled) ? 0 : 1;
     return kQvsOk;
 }
 
 QvsLib2Status CompleteFromFacts(AdapterObject& a) {
     const QvsLib2Status status = ReadFacts(a);
-    if (status != kQvsOk) return status;
+    if (status != kQvsOk) {
+        // Without Facts the IR flag cannot be known, and the scan that
+        // follows would build the adapter as one without RAID.
+        a.unreadable = 1;
+        return status;
+    }
     a.informationComplete = 1;
     a.devices = nullptr;
     DetermineIrEnabled(a);
@@ -148,5 +161,7 @@ QvsLib2Status QvsLib2GetAdapterInfo(uint32_t index, const uint32_t* adapterKey, 
         a = AdapterAt(index);
         if (a == nullptr) return kQvsFailed;
     }
-    return CompleteAdapterInfo(*a, buffer, size);
+    const QvsLib2Status status = CompleteAdapterInfo(*a, buffer, size);
+    if (status == kQvsOk && a->unreadable) return kQvsAdapterUnreadable;
+    return status;
 }

@@ -20,10 +20,12 @@ void SetGeneration(AdapterObject& adapter, const ControllerNameRow& name);
 
 QvsLib2Status ReadFacts(AdapterObject& adapter);
 // Integrated RAID is on when the firmware offers it and IO Unit page 1 does
-// not switch it off; the flag stays 0 on any failure.
+// not switch it off; the flag stays 0 on any failure, and a page 1 that
+// cannot be read marks the adapter unreadable.
 QvsLib2Status DetermineIrEnabled(AdapterObject& adapter);
 // IOC Facts and the IR flag of a new adapter: the status of the IOC Facts
-// request; on success the information is complete.
+// request; on success the information is complete, on failure the adapter
+// is unreadable.
 QvsLib2Status CompleteFromFacts(AdapterObject& adapter);
 
 // Drops the adapters of the one checked device ID whose manufacturing page 0

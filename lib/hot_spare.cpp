@@ -37,20 +37,25 @@ QvsLib2Status RequiredMemberSize(VolumeObject& v, uint64_t* required) {
     return kQvsOk;
 }
 
-// The kind of the volume's first member whose device page can be read.
-DriveKind VolumeKind(VolumeObject& v) {
+// The kind of the volume's first member whose device page can be read;
+// read says whether any could.
+DriveKind VolumeKind(VolumeObject& v, bool* read) {
     for (PhysDiskObject* m = v.members; m != nullptr; m = m->next) {
-        bool read = false;
-        const DriveKind kind = KindOfDevice(*v.adapter, m->info.raid.devHandle, &read);
-        if (read) return kind;
+        const DriveKind kind = KindOfDevice(*v.adapter, m->info.raid.devHandle, read);
+        if (*read) return kind;
     }
+    *read = false;
     return DriveKind::Neither;
 }
 
 }  // namespace
 
-QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& c, VolumeObject& v, CreateErrorList* errors) {
+QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& c, VolumeObject& v, CreateErrorList* errors,
+                               bool* undecided) {
     QvsLib2Status result = kQvsOk;
+    auto unknown = [&] {
+        if (undecided != nullptr) *undecided = true;
+    };
     auto note = [&](QvsLib2Status s) {
         if (s == kQvsErrorListFull || result == kQvsOk) result = s;
     };
@@ -86,6 +91,7 @@ QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& c, VolumeObject& v, Crea
     CompatibilityResult candidate{};
     const QvsLib2Status checked = QvsLib2CheckCompatibility(&a.id.key, &pair, &candidate);
     if (checked != kQvsOk) {
+        if (checked != kQvsRaidActionFailed) unknown();
         note(checked == kQvsRaidActionFailed ? kQvsOk : kQvsFailed);
     } else if (candidate.state == kCompatNotCompatible) {
         const CompatibilityRequest alone{&v.id.key, nullptr, 1};
@@ -95,7 +101,11 @@ QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& c, VolumeObject& v, Crea
     }
 
     if (v.members == nullptr) return kQvsFailed;
-    if (VolumeKind(v) != KindOfDevice(a, c.devHandle)) note(AppendCreateError(errors, createerr::kSasSataMix, 0));
+    bool volumeKindRead = false, driveKindRead = false;
+    const DriveKind volumeKind = VolumeKind(v, &volumeKindRead);
+    const DriveKind driveKind = KindOfDevice(a, c.devHandle, &driveKindRead);
+    if (volumeKindRead != driveKindRead) unknown();
+    if (volumeKind != driveKind) note(AppendCreateError(errors, createerr::kSasSataMix, 0));
 
     uint64_t required = 0;
     if (RequiredMemberSize(v, &required) == kQvsOk && required > UsableSize(*c.identity, MetadataReserve(a))) {

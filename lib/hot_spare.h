@@ -15,5 +15,8 @@ struct HotSpareCandidate {
     DeviceObject* device;
 };
 
-// 0 when the drive can protect the volume; findings go into errors (may be null).
-QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& candidate, VolumeObject& volume, CreateErrorList* errors);
+// 0 when the drive can protect the volume; findings go into errors (may be
+// null). undecided (may be null) is set when a check could not be carried
+// out: then a refusal is no proof that the drive does not fit.
+QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& candidate, VolumeObject& volume, CreateErrorList* errors,
+                               bool* undecided = nullptr);

@@ -31,6 +31,10 @@ QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint3
         result = QvsLib2IssueRequest(&r);
     }
     if (result == kQvsOk && wire::Get16(replyFrame, reply::kIocStatus) != 0) result = kQvsFailed;
+    // Every controller takes at least one request at a time: Facts without
+    // a credit were cut short, and their zeros would read as a firmware
+    // without integrated RAID.
+    if (result == kQvsOk && wire::Get16(replyFrame, facts::kRequestCredit) == 0) result = kQvsFailed;
     if (status != nullptr) *status = r.status;
     if (result != kQvsOk) {
         if (size != nullptr) *size = 0;

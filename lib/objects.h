@@ -48,6 +48,10 @@ struct AdapterObject {
     uint32_t currentGeneration;
     uint32_t secondSeries;
     uint32_t flashAccelerator;
+    // A read that discovery needed failed: the object model was built on a
+    // guess (IR taken as off, devices or volumes missing), so the adapter is
+    // reported unreadable for the rest of the run instead of empty.
+    uint32_t unreadable;
     AdapterObject* next;
 };
 

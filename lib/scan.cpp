@@ -202,10 +202,12 @@ QvsLib2Status AddVolume(AdapterObject& a, const uint8_t* vol0, uint32_t size) {
         if (at + page::vol0::kMemberSize > size) break;
         const uint8_t number = wire::Get8(vol0, at + page::vol0::kMemberDiskNumber);
         uint8_t disk0[page::disk0::kSize] = {};
-        if (ReadPage(&a.id.key, page::kTypeRaidPhysDisk, 0, 0, page::kFormDiskByNumber | number, disk0,
-                     sizeof disk0) != kQvsOk) {
-            continue;
-        }
+        const QvsLib2Status read = ReadPage(&a.id.key, page::kTypeRaidPhysDisk, 0, 0, page::kFormDiskByNumber | number,
+                                            disk0, sizeof disk0);
+        if (read == kQvsConfigNoSuchPage) continue;
+        // A member left out for a failed read would make the volume look
+        // healthier than it is.
+        if (read != kQvsOk) return read;
         PhysDiskObject* disk = nullptr;
         AddPhysDiskObject(a, v->members, number, bus, target, &disk);
         if (disk == nullptr) return kQvsNoMemory;

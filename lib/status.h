@@ -21,6 +21,10 @@ enum : QvsLib2Status {
     kQvsIndexOutOfRange = 50,
     kQvsIoctlFailed = 52,
     kQvsNoSuchAdapter = 54,
+    // The adapter exists but what it is (IOC Facts, IR capability, its
+    // devices and volumes) could not be read: its record is copied out, and
+    // nothing else about it may be taken as fact.
+    kQvsAdapterUnreadable = 55,
     kQvsMuInitFailed = 56,
     kQvsNotReady = 57,
     kQvsTimeout = 59,
@@ -36,4 +40,7 @@ enum : QvsLib2Status {
     kQvsUnknownVolumeType = 769,
     kQvsRaidActionFailed = 770,
     kQvsVolumeNotInactive = 771,
+    // The firmware created the volume, but what it became (its handle's
+    // mapping, its page) could not be read: it exists without its object.
+    kQvsVolumeCreatedUnread = 772,
 };

@@ -40,10 +40,13 @@ QvsLib2Status ReviewHotSpares(AdapterObject& a, bool deletedWasUnusable) {
         }
         const HotSpareCandidate candidate{&a, spare->id.key, record.raid.devHandle, &record.identity, nullptr};
         bool fits = false;
+        bool undecided = false;
         for (VolumeObject* v = a.volumes; v != nullptr && !fits; v = v->next) {
-            fits = CheckHotSpareFor(candidate, *v, nullptr) == kQvsOk;
+            fits = CheckHotSpareFor(candidate, *v, nullptr, &undecided) == kQvsOk;
         }
-        if (!fits) {
+        // A check that could not be made is no proof the spare fits none:
+        // it is kept rather than released on a guess.
+        if (!fits && !undecided) {
             const QvsLib2Status deleted = QvsLib2DeleteHotSpare(&spare->id.key);
             if (deleted != kQvsOk) return deleted;
         }

@@ -325,6 +325,8 @@ uint8_t MemberMap(uint32_t type, uint32_t position) {
     return static_cast<uint8_t>(position);
 }
 
+QvsLib2Status AddCreatedVolume(Request& r, const uint8_t* replyData, uint32_t* volumeKey);
+
 QvsLib2Status Create(Request& r, uint32_t* volumeKey) {
     AdapterObject& a = r.adapter;
     VolumeCreateParams& p = r.params;
@@ -365,14 +367,21 @@ QvsLib2Status Create(Request& r, uint32_t* volumeKey) {
     QvsLib2Status status = IssueRaidAction({&a, 0, 0}, raidaction::kCreateVolume, p.enablePi ? kCreatePiVolume : 0,
                                            structure, &length, replyData);
     if (status != kQvsOk) return status;
+    // From here on the volume exists whatever fails: a failure must not
+    // read as a volume that was not created.
+    status = AddCreatedVolume(r, replyData, volumeKey);
+    return status == kQvsOk ? kQvsOk : kQvsVolumeCreatedUnread;
+}
 
+QvsLib2Status AddCreatedVolume(Request& r, const uint8_t* replyData, uint32_t* volumeKey) {
+    AdapterObject& a = r.adapter;
     PalBlock<VolumeObject> created;
     if (!created) return kQvsNoMemory;
     created->adapter = &a;
     created->devHandle = wire::Get16(replyData, 0);
-    created->volumeType = static_cast<uint8_t>(p.volumeType);
+    created->volumeType = static_cast<uint8_t>(r.params.volumeType);
     uint32_t bus = 0, target = 0;
-    status = MapHandleToBusTarget(a, created->devHandle, &bus, &target);
+    QvsLib2Status status = MapHandleToBusTarget(a, created->devHandle, &bus, &target);
     if (status != kQvsOk) return status;
     VolumeObject* v = created.Release();
     AppendObject(a.volumes, v);

@@ -102,4 +102,6 @@ constexpr uint32_t kMixPiCapable = 8;
 constexpr uint32_t kMixPiEnabled = 16;
 }  // namespace createerr
 
+// kQvsVolumeCreatedUnread: the firmware created the volume but it could not
+// be read back (no key is returned); any other failure created nothing.
 QvsLib2Status QvsLib2CreateVolume(const uint32_t* adapterKey, uint32_t* volumeKey, VolumeCreateParams* params);

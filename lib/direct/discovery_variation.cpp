@@ -124,5 +124,10 @@ QvsLib2Status CompleteAdapterInfo(AdapterObject& a, AdapterInfo* buffer, uint32_
         a.info.irEnabled = a.irEnabled;
     }
     CopyRecordOut(&a.info, sizeof a.info, buffer, &size);
-    return down ? kQvsOk : ScanAdapter(a);
+    if (down) return kQvsOk;
+    const QvsLib2Status scanned = ScanAdapter(a);
+    // Asked again later in the run, the adapter must not pass for one with
+    // the devices and volumes the failed scan left out.
+    if (scanned != kQvsOk) a.unreadable = 1;
+    return scanned;
 }

@@ -117,6 +117,8 @@ QvsLib2Status FinishDiscovery(QvsLib2Status running) {
     for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
         running = ScanAdapter(*a);
         if (running == kQvsOk) anyScanned = true;
+        // A model with part of the devices or volumes missing is no answer.
+        if (running != kQvsOk) a->unreadable = 1;
     }
     return anyScanned ? kQvsOk : running;
 }
