@@ -91,6 +91,12 @@ QvsLib2Status ReadHeader(uint32_t adapterKey, uint32_t pageAddress, uint8_t page
     page = PageRequest{{0, 0, pageNumber, pageType}, 0, extPageType, pageAddress};
     const QvsLib2Status status = IssueConfig(adapterKey, kActionHeader, page, nullptr, 0);
     if (status != kQvsOk) return status;
+    // A reply that does not name the page asked for was cut short; reading
+    // on with its zeros would ask for another page, whose absence would
+    // then pass for this one's.
+    if ((page.header[page::kType] & 0x0F) != (pageType & 0x0F) || page.header[page::kNumber] != pageNumber) {
+        return kQvsFailed;
+    }
     pageSize = (pageType == page::kTypeExtended) ? 4u * page.extLength : 4u * page.header[page::kLength];
     return kQvsOk;
 }

@@ -388,6 +388,31 @@ class HealthTest(unittest.TestCase):
                 if name == "no volumes":
                     self.assertEqual(details["volume_count"], 0)
 
+    def test_a_failed_read_is_never_a_healthy_answer(self):
+        """One failed read, at discovery or while judging, leaves a degraded
+        controller neither empty nor healthy: the command fails."""
+        both = (["0", "status"], ["0", "display"])
+        reads = [
+            ("IOC Facts at discovery", {"function": 3, "count": 1}, both),
+            ("IO unit page 1 at discovery", {"function": 4, "pageType": 0, "pageNumber": 1, "count": 1}, both),
+            ("IOC page 6 at opening", {"function": 4, "pageType": 1, "pageNumber": 6, "count": 1}, both),
+            # STATUS reads the volume's indicators once for its list and
+            # again for the health.
+            ("the volume for the health", {"function": 21, "action": 1, "skip": 1, "count": 1}, both[:1]),
+        ]
+        for name, rule, commands in reads:
+            for command in commands:
+                with self.subTest(name, command=command[1]):
+                    topology = mirror_machine("DEGRADED", ("OPTIMAL", "OFFLINE"))
+                    topology["adapters"][0]["faults"] = [dict(rule, iocStatus="0x0004")]
+                    document, rc = Machine(topology).doc(command)
+                    self.assertEqual(rc, 1)
+                    self.assertFalse(document["result"]["success"])
+                    self.assertNotIn(document.get("health"), ("optimal", "degraded", "failed"))
+                    self.assertNotEqual(document.get("volumes"), [])
+                    texts = [m["text"] for m in document["messages"]]
+                    self.assertFalse([t for t in texts if "no IR volumes" in t], texts)
+
     def test_offline_member_rebuilds_onto_the_spare_and_heals(self):
         m = Machine()
         self.assertEqual(self.health(m, clock=100)[0], "optimal")

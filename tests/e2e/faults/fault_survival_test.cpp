@@ -152,23 +152,49 @@ std::string Upper(const std::string& name) {
 
 // What the program must end with. LIST reports the adapters discovery
 // found, whatever follows. Any failure while a controller is opened leaves
-// it unfound, except a reply cut short: then the firmware seems to lack
-// the capability (IOC page 6 without its RAID bits), and DISPLAY shows what
-// it could read. A command's own request that fails fails the command; one
-// whose reply is cut short was still carried out, which is a success, except
-// for CREATE, which cannot learn the new volume's handle.
+// it unfound, a reply cut short included (a page without its fields is no
+// answer). A command's own request that fails fails the command; one whose
+// reply is cut short was still carried out, which is a success, except for
+// CREATE, which cannot learn the new volume's handle.
 Expected ExpectedOutcome(const Command& c, const std::string& fault, bool atWork) {
     const std::string name = Upper(c.name);
     const std::string failed = "QUILLARC: Error executing command " + name + ".";
     if (name == "LIST") return {0, kSucceeded};
-    if (fault == "truncated") {
-        if (atWork) return name == "CREATE" ? Expected{1, failed} : Expected{0, kSucceeded};
-        if (name == "DISPLAY") return {0, kSucceeded};
-        if (name == "LOCATE") return {1, failed};
-        return {1, "QUILLARC: The " + name +
-                       " command is not supported by the firmware currently loaded on controller 0."};
-    }
+    if (fault == "truncated" && atWork) return name == "CREATE" ? Expected{1, failed} : Expected{0, kSucceeded};
     return {1, atWork ? failed : kNotFound};
+}
+
+// The reads a controller is known by, each failing once: IOC Facts and IO
+// Unit page 1 at discovery (whether integrated RAID is on), manufacturing
+// page 10, IOC page 6 and IOC Facts again when the controller is opened.
+struct OpeningRead {
+    const char* name;
+    const char* selectors;
+};
+
+const OpeningRead kOpeningReads[] = {
+    {"discovery IOC Facts", R"("function": 3, "count": 1)"},
+    {"discovery IO unit page 1", R"("function": 4, "pageType": 0, "pageNumber": 1, "count": 1)"},
+    {"manufacturing page 10", R"("function": 4, "pageType": 9, "pageNumber": 10, "count": 1)"},
+    {"IOC page 6", R"("function": 4, "pageType": 1, "pageNumber": 6, "count": 1)"},
+    {"opening IOC Facts", R"("function": 3, "skip": 1, "count": 1)"},
+};
+
+// A controller that could not be read is never reported as one without
+// volumes, and nothing done to it is reported as done.
+void CheckUnreadable(const EmulatedMachine& machine, const Command& c, const std::string& label) {
+    const auto r = machine.Run(c.args, c.input, {{"QUILLARC_EMU_TIME_SCALE", kTimeScale}});
+    for (const char* claim : {"there are no IR volumes", "successful", "Successfully"}) {
+        if (Upper(c.name) == "LIST" && std::string(claim) == "Successfully") continue;
+        EXPECT_EQ(r.out.find(claim), std::string::npos) << label << "\n" << r.out;
+    }
+    if (Upper(c.name) == "LIST") {
+        EXPECT_EQ(r.exitStatus, 0) << label << "\n" << r.out;
+        return;
+    }
+    EXPECT_EQ(r.exitStatus, 1) << label;
+    const auto last = LastLines(r.out, 2);
+    EXPECT_EQ(last[0], kNotFound) << label << "\n" << r.out;
 }
 
 void Check(const EmulatedMachine& machine, const Command& c, const std::string& fault, bool atWork) {
@@ -194,6 +220,12 @@ TEST_P(FaultSurvival, EveryFaultEndsTheCommandAsItsFailurePathsSay) {
         if (*c.work == '\0') continue;
         EmulatedMachine atWork(WithRule(std::string("{") + c.work + ", " + f.effect + "}"));
         Check(atWork, c, f.name, true);
+    }
+    for (const OpeningRead& read : kOpeningReads) {
+        for (const Fault& f : kFaults) {
+            EmulatedMachine machine(WithRule(std::string("{") + read.selectors + ", " + f.effect + "}"));
+            CheckUnreadable(machine, c, c.name + std::string(" / ") + f.name + " at " + read.name);
+        }
     }
     for (const char* state : {"FAULT", "RESET"}) {
         const std::string label = c.name + std::string(" / controller in ") + state;

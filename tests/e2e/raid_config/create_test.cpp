@@ -318,3 +318,26 @@ TEST(CreatePrompts, NopromptAsksNothingEvenForASize) {
 
 }  // namespace
 }  // namespace raidconfig
+
+namespace raidconfig {
+namespace {
+
+// The firmware creates the volume (ID 285 on this adapter) but its page
+// cannot be read back: the volume exists, and saying "creation failed"
+// would invite a second CREATE on drives that now belong to it.
+TEST(CreateReadBackFails, SaysTheVolumeWasCreated) {
+    const std::string drives =
+        R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4194304},
+           {"handle": 21, "enclosure": 1, "slot": 1, "phy": 1, "blocks": 4194304})";
+    EmulatedMachine machine(WithFaults(
+        Topology(drives), R"({"function": 4, "pageType": 8, "pageAddress": "0x1000011D", "iocStatus": "0x0004"})"));
+    const ProgramResult r = machine.Run({"0", "create", "raid1", "max", "1:0", "1:1", "noprompt"});
+    EXPECT_EQ(r.out, kBanner + kPleaseWait + "QUILLARC: IocStatus = 4 IocLogInfo = 0\n" +
+                         "QUILLARC: Volume created, but its details could not be read from the controller.\n" +
+                         Failed("CREATE"));
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(StateText(machine).find(R"("handle": 285)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace raidconfig

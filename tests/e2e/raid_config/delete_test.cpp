@@ -177,3 +177,72 @@ TEST(DeleteRefusedByFirmware, ShowsTheStatusAndKeepsTheVolumes) {
 
 }  // namespace
 }  // namespace raidconfig
+
+namespace raidconfig {
+namespace {
+
+// A controller with a hot spare besides the two volumes; it fits the mirror.
+const std::string kTwoVolumesAndSpare = Topology(kDrives + std::string(R"(,
+       {"handle": 24, "enclosure": 1, "slot": 4, "phy": 4, "blocks": 4194304})"),
+    R"({"number": 0, "handle": 20, "state": "OPTIMAL"}, {"number": 1, "handle": 21, "state": "OPTIMAL"},
+       {"number": 2, "handle": 22, "state": "OPTIMAL"}, {"number": 3, "handle": 23, "state": "OPTIMAL"},
+       {"number": 4, "handle": 24, "state": "HOT_SPARE", "hotSparePool": 1})",
+    R"({"handle": 16, "name": "Stripe", "type": "RAID0", "state": "OPTIMAL", "statusFlags": "0x01",
+        "members": [{"physDisk": 0, "map": 0}, {"physDisk": 1, "map": 1}]},
+       {"handle": 300, "name": "Mirror", "type": "RAID1", "state": "OPTIMAL", "statusFlags": "0x21",
+        "members": [{"physDisk": 2, "map": 1}, {"physDisk": 3, "map": 2}]})");
+
+size_t HotSparesLeft(const EmulatedMachine& machine) {
+    const std::string state = StateText(machine);
+    size_t spares = 0;
+    for (size_t at = state.find(R"("state": "HOT_SPARE")"); at != std::string::npos;
+         at = state.find(R"("state": "HOT_SPARE")", at + 1)) {
+        ++spares;
+    }
+    return spares;
+}
+
+// One read that fails on the way is never taken for an answer: not for a
+// controller without volumes (discovery), not for a volume that is not there
+// (the look-up), and not for a spare that fits no volume (the review after a
+// deletion). Nothing is reported deleted that was not, and nothing is
+// deleted on a guess.
+TEST(DeleteAfterAFailedRead, NothingIsTakenForAbsentOrDone) {
+    const std::string lookUpFailed = kPleaseWait +
+                                     "QUILLARC: failure getting RAID Volume Info; QVSLIB Status = 0x00000302 \n"
+                                     "QUILLARC: IocStatus = 4 IocLogInfo = 0\n"
+                                     "QUILLARC: Couldn't remove existing RAID volume!\n" + kDeletionFailed;
+    const std::string unreadable = "QUILLARC: No Controller Found at index 0.\n";
+    struct {
+        const char* name;
+        const char* fault;
+        std::vector<std::string> args;
+        std::string outEnd;  // the output ends with this
+        int exitStatus;
+        size_t volumesLeft;
+        size_t sparesLeft;
+    } const cases[] = {
+        {"IOC Facts at discovery", R"({"function": 3, "count": 1, "iocStatus": "0x0004"})",
+         {"0", "delete", "noprompt"}, unreadable, 1, 2, 1},
+        {"IO unit page 1 at discovery", R"({"function": 4, "pageType": 0, "pageNumber": 1, "count": 1, "iocStatus": "0x0004"})",
+         {"0", "delete", "noprompt"}, unreadable, 1, 2, 1},
+        {"IO unit page 1 cut short", R"({"function": 4, "pageType": 0, "pageNumber": 1, "count": 2, "truncateReply": 8})",
+         {"0", "deletevolume", "300", "noprompt"}, unreadable, 1, 2, 1},
+        {"volume look-up", R"({"function": 21, "action": 1, "count": 1, "iocStatus": "0x0004"})",
+         {"0", "deletevolume", "300", "noprompt"}, lookUpFailed, 1, 2, 1},
+        {"spare review", R"({"function": 21, "action": 35, "count": 1, "noReply": true})",
+         {"0", "deletevolume", "16", "noprompt"}, kDeleted + Done("DELETEVOLUME"), 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        EmulatedMachine machine(WithFaults(kTwoVolumesAndSpare, c.fault));
+        const ProgramResult r = machine.Run(c.args, "", {{"QUILLARC_EMU_TIME_SCALE", "0.01"}});
+        ASSERT_GE(r.out.size(), c.outEnd.size()) << c.name << "\n" << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - c.outEnd.size()), c.outEnd) << c.name << "\n" << r.out;
+        EXPECT_EQ(r.exitStatus, c.exitStatus) << c.name;
+        EXPECT_EQ(VolumesLeft(machine), c.volumesLeft) << c.name;
+        EXPECT_EQ(HotSparesLeft(machine), c.sparesLeft) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace raidconfig
