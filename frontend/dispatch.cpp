@@ -36,6 +36,19 @@ bool RunsWithoutRaidFirmware(const char* word) {
     return false;
 }
 
+// A global option after the controller index would be read as a parameter:
+// a volume named after it, or a dry run that runs for real. Refused before
+// anything reaches a controller.
+bool RefuseMisplacedOption(uint32_t argc, char** argv) {
+    for (uint32_t i = 2; i < argc; ++i) {
+        if (IsRunOptionWord(argv[i])) {
+            PalPrintf("QUILLARC: The option %s must be given before the controller index.\n", argv[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int IsNoPromptSpecified(uint32_t argc, char** argv) {
@@ -58,11 +71,14 @@ int ExecuteCommand(uint32_t argc, char** argv) {
     }
     if (argc == 3 && PalStrIEqual(argv[1], "help")) return CmndHelp(3, argv);
 
+    if (RefuseMisplacedOption(argc, argv)) return 0;
     const CommandEntry* row = FindCommand(argv[2]);
     if (row == nullptr) return RefuseCommand("QUILLARC: Invalid command specified.\n");
 
     uint32_t index = 0;
-    if (!PalStrToNum(argv[1], &index)) {
+    // The UEFI program's conversion takes the empty text for 0; an index
+    // nobody typed must never select a controller.
+    if (argv[1][0] == '\0' || !PalStrToNum(argv[1], &index)) {
         PalPrintf("QUILLARC: Invalid controller index specified.\n");
         return 0;
     }

@@ -256,6 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"NoAction", {}, kCountMessage + kUsage + kError},
         FailureCase{"FourParameters", {"upload", "a", "b", "c"}, kCountMessage + kUsage + kError},
+        // A global option after the index: refused before anything is sent.
+        FailureCase{"DryRunAfterTheIndex", {"clear", "--dry-run", "noprompt"},
+                    "QUILLARC: The option --dry-run must be given before the controller index.\n"},
         FailureCase{"UnknownAction", {"erase"}, "QUILLARC: Invalid action specified \"erase\"!\n" + kUsage + kError},
         FailureCase{"ActionShownLowered", {"ERASE", "x"}, "QUILLARC: Invalid action specified \"erase\"!\n" + kUsage + kError},
         FailureCase{"ActionNotBeginningWithALetter", {"1upload"},

@@ -224,6 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "QUILLARC: Invalid drive type 2:13 specified to create a RAID volume. \n" + Failed("CREATE")},
         RefusalCase{"NameOfSixteenCharacters", {"raid1", "max", "2:3", "2:5", "Sixteen_chars_16", "noprompt"},
                     "\nQUILLARC: Volume name specified is too long. Max 15 characters. !\n" + Failed("CREATE")},
+        // A global option after the index names no volume: refused before
+        // anything is sent, in whatever case it is written.
+        RefusalCase{"DryRunAfterTheIndex", {"raid1", "max", "2:4", "2:5", "--dry-run", "noprompt"},
+                    "QUILLARC: The option --dry-run must be given before the controller index.\n"},
+        RefusalCase{"ShortJsonOptionAsTheName", {"raid1", "max", "2:4", "2:5", "-J", "noprompt"},
+                    "QUILLARC: The option -J must be given before the controller index.\n"},
         RefusalCase{"UnknownVolumeType", {"raid5", "max", "2:3", "2:5", "noprompt"},
                     "QUILLARC: Invalid RAID volume type specified  \"raid5\"!\n" + kUsageFailed},
         RefusalCase{"SizeMaximum", {"raid1", "maximum", "2:3", "2:5", "noprompt"},

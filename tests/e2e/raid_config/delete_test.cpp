@@ -130,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         DeleteCase{"DeleteVolumeWithoutId", {"0", "deletevolume"}, "", kDeleteVolumeUsage + Failed("DELETEVOLUME"), 1},
         DeleteCase{"DeleteVolumeTooManyWords", {"0", "deletevolume", "16", "noprompt", "now"}, "",
-                   kDeleteVolumeUsage + Failed("DELETEVOLUME"), 1}),
+                   kDeleteVolumeUsage + Failed("DELETEVOLUME"), 1},
+        // A global option after the index is refused before anything runs.
+        DeleteCase{"DeleteDryRunAfterTheIndex", {"0", "delete", "--dry-run", "noprompt"}, "",
+                   "QUILLARC: The option --dry-run must be given before the controller index.\n", 1}),
     [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
 
 TEST(DeleteVolume, OneVolumeByItsIdWithTheFlagOfItsOwnType) {
