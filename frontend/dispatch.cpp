@@ -49,6 +49,18 @@ bool RefuseMisplacedOption(uint32_t argc, char** argv) {
     return false;
 }
 
+// Takes the word out where it stands, so that every parameter a command
+// reads by position is one the user meant as such.
+uint32_t TakeNoPromptWords(uint32_t argc, char** argv) {
+    uint32_t kept = 3;
+    for (uint32_t i = 3; i < argc; ++i) {
+        if (!PalStrIEqual(argv[i], "noprompt")) argv[kept++] = argv[i];
+    }
+    if (kept >= argc) return argc;
+    for (uint32_t i = kept; i < argc; ++i) argv[i] = nullptr;
+    return kept;
+}
+
 }  // namespace
 
 int IsNoPromptSpecified(uint32_t argc, char** argv) {
@@ -90,6 +102,7 @@ int ExecuteCommand(uint32_t argc, char** argv) {
 
     if (IsJsonMode()) JsonNoteCommand(row->word, &index);
     const int noprompt = IsNoPromptSpecified(argc, argv);
+    if (row->takesNoPrompt) argc = TakeNoPromptWords(argc, argv);
 
     Controller* controller = nullptr;
     if (OpenController(index, &controller) != 1) {
