@@ -51,7 +51,8 @@ int StartCheck(const VolumeInfo& volume) {
 }  // namespace
 
 int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
-    if (argc != 4 && argc != 5) {
+    // noprompt is already out of the count: only the volume ID is left.
+    if (argc != 4) {
         PalPrintf("%s\n", kUsage);
         return 0;
     }

@@ -109,12 +109,12 @@ struct CreateRequest {
     char name[16] = {};
 };
 
-// The optional words at the end: noprompt, EnablePI, then a name (a word
-// without a colon). Only drive positions are looked at, so the type and the
-// size are never taken for a name.
-bool TakeTrailingWords(uint32_t argc, char** argv, int noprompt, CreateRequest& r) {
+// The optional words at the end: EnablePI, then a name (a word without a
+// colon); the dispatcher has taken noprompt out wherever it stood, so every
+// word left is looked at. Only drive positions are, so the type and the size
+// are never taken for a name.
+bool TakeTrailingWords(uint32_t argc, char** argv, CreateRequest& r) {
     r.lastArg = argc;
-    if (noprompt) --r.lastArg;
     if (r.lastArg > kFirstDriveArg && PalStrIEqual(argv[r.lastArg - 1], "EnablePI")) {
         r.enablePi = 1;
         --r.lastArg;
@@ -237,7 +237,7 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
         if (!ConfirmDataLoss()) return 0;
     }
     CreateRequest r;
-    if (!TakeTrailingWords(argc, argv, noprompt, r)) return 0;
+    if (!TakeTrailingWords(argc, argv, r)) return 0;
     r.type = FindVolumeType(argv[kTypeArg]);
     if (r.type == nullptr) {
         PalPrintf("%s: Invalid RAID volume type specified  \"%s\"!\n", "QUILLARC", argv[kTypeArg]);

@@ -89,12 +89,12 @@ const MixPart kMixParts[] = {
 };
 
 // The sentences that carry the entry's value; null for the other codes.
-// Sizes may pass 2^31 and are printed as the unsigned numbers they are.
-// Codes 4 and 25 pack the drive's enclosure in the value's high half and
-// its slot in the low half.
-const char* ValueText(uint32_t code, uint32_t value, char* buffer) {
+// Sizes may pass 2^32 and are printed whole. Codes 4 and 25 pack the
+// drive's enclosure in the high half of a 32-bit value and its slot in the
+// low half.
+const char* ValueText(uint32_t code, uint64_t value, char* buffer) {
     const long long number = static_cast<long long>(value);
-    const int high = static_cast<int>(value >> 16), low = static_cast<int>(value & 0xFFFF);
+    const int high = static_cast<int>((value >> 16) & 0xFFFF), low = static_cast<int>(value & 0xFFFF);
     switch (code) {
         case 4:
             PalSprintf(buffer, kCreateErrorTextSize,
@@ -177,11 +177,13 @@ const char* MigrationText(uint32_t value) {
 
 }  // namespace
 
-const char* CreateErrorText(uint32_t code, uint32_t value, char* buffer) {
+const char* CreateErrorText(uint32_t code, uint64_t value, char* buffer) {
     buffer[0] = '\0';
-    if (code == kInvalidDrive) return InvalidDriveText(value, buffer);
-    if (code == kDriveMix) return DriveMixText(value, buffer);
-    if (code == createerr::kMigration) return MigrationText(value);
+    // These codes pack their fields into 32 bits.
+    const uint32_t bits = static_cast<uint32_t>(value);
+    if (code == kInvalidDrive) return InvalidDriveText(bits, buffer);
+    if (code == kDriveMix) return DriveMixText(bits, buffer);
+    if (code == createerr::kMigration) return MigrationText(bits);
     if (const char* text = ValueText(code, value, buffer)) return text;
     if (code < kCodeCount && kFixedTexts[code] != nullptr) return kFixedTexts[code];
     return "Unknown Error";

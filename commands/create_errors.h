@@ -11,7 +11,7 @@ constexpr size_t kCreateErrorTextSize = 256;
 
 // The sentence for one entry: a constant text, or the text formatted into
 // buffer (kCreateErrorTextSize bytes) when it carries the entry's value.
-const char* CreateErrorText(uint32_t code, uint32_t value, char* buffer);
+const char* CreateErrorText(uint32_t code, uint64_t value, char* buffer);
 
 // Whether an entry only repeats what the entry before it said; such an
 // entry is left out of the printed list.

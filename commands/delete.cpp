@@ -120,15 +120,16 @@ int ReportDryRunDeleteAll(Controller* c) {
 
 int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
     (void)argv;
-    if (argc != 3 && argc != 4) {
+    // noprompt is already out of the count: any word left is a stray one.
+    if (argc == 4 && !noprompt) {
+        PalPrintf("%s: Invalid string passed as parameter.\n", "QUILLARC");
+        return 0;
+    }
+    if (argc != 3) {
         PalPrintf("%s\n", kDeleteUsage);
         return 0;
     }
     if (!noprompt) {
-        if (argc == 4) {
-            PalPrintf("%s: Invalid string passed as parameter.\n", "QUILLARC");
-            return 0;
-        }
         if (!IsDryRun()) {
             if (RefusePromptInJsonMode()) return 0;
             PalPrintf("You are about to set defaults on a controller. This command will\n"
@@ -143,7 +144,9 @@ int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
 }
 
 int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
-    if (argc != 4 && argc != 5) {
+    // noprompt is already out of the count; a word after the ID is not
+    // passed over, since it may be a second volume the user meant to go.
+    if (argc != 4) {
         PalPrintf("%s\n", kDeleteVolumeUsage);
         return 0;
     }

@@ -170,10 +170,10 @@ bool ConfirmClear() {
 
 }  // namespace
 
-// The dispatcher's noprompt flag is not used: LOGIR finds the word itself,
-// and only in the last place.
-int CmndLogIr(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
-    if (argc < 4 || argc > 6) {
+// The dispatcher has taken noprompt out wherever it stood: what is left is
+// the action and the file name (which only an upload uses).
+int CmndLogIr(Controller* c, uint32_t argc, char** argv, int noprompt) {
+    if (argc < 4 || argc > 5) {
         PalPrintf("%s: Incorrect number of command line parameters for 'LOGIR' command!\n", kProgram);
         PalPrintf("%s\n", kUsage);
         return 0;
@@ -186,24 +186,14 @@ int CmndLogIr(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         PalPrintf("%s\n", kUsage);
         return 0;
     }
-    // Arguments are lowered where they stand and the vector is not shifted:
-    // a noprompt only shortens the count, so it is expected last.
-    uint32_t count = argc;
-    bool noprompt = false;
-    for (uint32_t i = 4; i < argc; ++i) {
-        if (!PalIsAlpha(static_cast<unsigned char>(argv[i][0]))) continue;
-        LowerInPlace(argv[i]);
-        if (PalStrEqual(argv[i], "noprompt")) {
-            noprompt = true;
-            --count;
-        }
-    }
+    // A file name that begins with a letter is lowered where it stands.
+    if (argc == 5 && PalIsAlpha(static_cast<unsigned char>(argv[4][0]))) LowerInPlace(argv[4]);
 
     // The name is used where it stands, so any name the system accepts
     // (long names and paths included) reaches the file system unshortened.
     PalFile* file = nullptr;
     if (upload) {
-        const char* fileName = count == 5 ? argv[4] : kDefaultFileName;
+        const char* fileName = argc == 5 ? argv[4] : kDefaultFileName;
         file = PalFileOpen(fileName, "w");
         if (file == nullptr) {
             PalPrintf("WARNING : Unable to open the specified file %s for logging\n", fileName);

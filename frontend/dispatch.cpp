@@ -36,6 +36,31 @@ bool RunsWithoutRaidFirmware(const char* word) {
     return false;
 }
 
+// A global option after the controller index would be read as a parameter:
+// a volume named after it, or a dry run that runs for real. Refused before
+// anything reaches a controller.
+bool RefuseMisplacedOption(uint32_t argc, char** argv) {
+    for (uint32_t i = 2; i < argc; ++i) {
+        if (IsRunOptionWord(argv[i])) {
+            PalPrintf("QUILLARC: The option %s must be given before the controller index.\n", argv[i]);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes the word out where it stands, so that every parameter a command
+// reads by position is one the user meant as such.
+uint32_t TakeNoPromptWords(uint32_t argc, char** argv) {
+    uint32_t kept = 3;
+    for (uint32_t i = 3; i < argc; ++i) {
+        if (!PalStrIEqual(argv[i], "noprompt")) argv[kept++] = argv[i];
+    }
+    if (kept >= argc) return argc;
+    for (uint32_t i = kept; i < argc; ++i) argv[i] = nullptr;
+    return kept;
+}
+
 }  // namespace
 
 int IsNoPromptSpecified(uint32_t argc, char** argv) {
@@ -58,11 +83,14 @@ int ExecuteCommand(uint32_t argc, char** argv) {
     }
     if (argc == 3 && PalStrIEqual(argv[1], "help")) return CmndHelp(3, argv);
 
+    if (RefuseMisplacedOption(argc, argv)) return 0;
     const CommandEntry* row = FindCommand(argv[2]);
     if (row == nullptr) return RefuseCommand("QUILLARC: Invalid command specified.\n");
 
     uint32_t index = 0;
-    if (!PalStrToNum(argv[1], &index)) {
+    // The UEFI program's conversion takes the empty text for 0; an index
+    // nobody typed must never select a controller.
+    if (argv[1][0] == '\0' || !PalStrToNum(argv[1], &index)) {
         PalPrintf("QUILLARC: Invalid controller index specified.\n");
         return 0;
     }
@@ -74,6 +102,7 @@ int ExecuteCommand(uint32_t argc, char** argv) {
 
     if (IsJsonMode()) JsonNoteCommand(row->word, &index);
     const int noprompt = IsNoPromptSpecified(argc, argv);
+    if (row->takesNoPrompt) argc = TakeNoPromptWords(argc, argv);
 
     Controller* controller = nullptr;
     if (OpenController(index, &controller) != 1) {

@@ -17,14 +17,18 @@ const OptionWord kOptions[] = {
     {"-j", &RunOptions::json},
 };
 
-bool TakeOne(const char* word) {
+const OptionWord* FindOption(const char* word) {
     for (const OptionWord& o : kOptions) {
-        if (PalStrIEqual(word, o.word)) {
-            g_options.*o.flag = true;
-            return true;
-        }
+        if (PalStrIEqual(word, o.word)) return &o;
     }
-    return false;
+    return nullptr;
+}
+
+bool TakeOne(const char* word) {
+    const OptionWord* o = FindOption(word);
+    if (o == nullptr) return false;
+    g_options.*o->flag = true;
+    return true;
 }
 
 }  // namespace
@@ -38,5 +42,7 @@ uint32_t TakeRunOptions(uint32_t argc, char** argv) {
     for (uint32_t i = argc - taken; i < argc; ++i) argv[i] = nullptr;
     return argc - taken;
 }
+
+bool IsRunOptionWord(const char* word) { return FindOption(word) != nullptr; }
 
 const RunOptions& CurrentRunOptions() { return g_options; }

@@ -14,6 +14,10 @@ struct RunOptions {
 // stays an argument.
 uint32_t TakeRunOptions(uint32_t argc, char** argv);
 
+// Whether a word is one of the options above, in any case. Such a word after
+// the controller index is a misplaced option, never a parameter.
+bool IsRunOptionWord(const char* word);
+
 const RunOptions& CurrentRunOptions();
 inline bool IsDryRun() { return CurrentRunOptions().dryRun; }
 inline bool IsJsonMode() { return CurrentRunOptions().json; }

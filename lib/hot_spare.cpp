@@ -109,7 +109,7 @@ QvsLib2Status CheckHotSpareFor(const HotSpareCandidate& c, VolumeObject& v, Crea
 
     uint64_t required = 0;
     if (RequiredMemberSize(v, &required) == kQvsOk && required > UsableSize(*c.identity, MetadataReserve(a))) {
-        note(AppendCreateError(errors, createerr::kHotSpareTooSmall, static_cast<uint32_t>(required)));
+        note(AppendCreateError(errors, createerr::kHotSpareTooSmall, required));
     }
     return result;
 }

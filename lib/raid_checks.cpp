@@ -131,7 +131,7 @@ uint32_t GlobalHotSpareCount(const AdapterObject& a) {
     return n;
 }
 
-QvsLib2Status AppendCreateError(CreateErrorList* list, uint32_t code, uint32_t value) {
+QvsLib2Status AppendCreateError(CreateErrorList* list, uint32_t code, uint64_t value) {
     if (list == nullptr) return kQvsChecksFailed;
     if (list->listBytes < sizeof(CreateErrorList)) return kQvsBufferTooSmall;
     if (list->count >= kCreateErrorListMaxEntries) return kQvsErrorListFull;
@@ -141,9 +141,9 @@ QvsLib2Status AppendCreateError(CreateErrorList* list, uint32_t code, uint32_t v
     return kQvsChecksFailed;
 }
 
-uint32_t RoundedMaximumMb(uint64_t bytes) {
+uint64_t RoundedMaximumMb(uint64_t bytes) {
     constexpr uint64_t kGigabyte = 1000000000ull;
-    if (bytes >= kGigabyte) return static_cast<uint32_t>(((bytes / kGigabyte) * kGigabyte) >> 20);
+    if (bytes >= kGigabyte) return ((bytes / kGigabyte) * kGigabyte) >> 20;
     const uint64_t m = bytes >> 20;
     const uint64_t r = (m + 128) & ~127ull;
     uint64_t t = r - r % 10;
@@ -151,5 +151,5 @@ uint32_t RoundedMaximumMb(uint64_t bytes) {
         const uint64_t down = m & ~127ull;
         t = down - down % 10;
     }
-    return static_cast<uint32_t>(t >= 2 ? t - 2 : 0);
+    return t >= 2 ? t - 2 : 0;
 }

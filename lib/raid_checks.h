@@ -55,7 +55,7 @@ QvsLib2Status ReadMfg10(AdapterObject& adapter, uint32_t* flags, uint32_t* raid1
 
 // Appends one finding: 768 when appended (or with no list), 17 for a list
 // smaller than 72 bytes, 20 when it is full.
-QvsLib2Status AppendCreateError(CreateErrorList* list, uint32_t code, uint32_t value);
+QvsLib2Status AppendCreateError(CreateErrorList* list, uint32_t code, uint64_t value);
 
 // The largest size worth offering in a message, in megabytes.
-uint32_t RoundedMaximumMb(uint64_t bytes);
+uint64_t RoundedMaximumMb(uint64_t bytes);

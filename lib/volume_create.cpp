@@ -67,7 +67,7 @@ private:
     QvsLib2Status status_ = kQvsOk;
 };
 
-QvsLib2Status Append(Request& r, uint32_t code, uint32_t value) { return AppendCreateError(r.errors, code, value); }
+QvsLib2Status Append(Request& r, uint32_t code, uint64_t value) { return AppendCreateError(r.errors, code, value); }
 
 // Keeps the first failure of a step, but an error list that fills up wins.
 void Note(QvsLib2Status& step, QvsLib2Status s) {
@@ -291,7 +291,7 @@ QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
         for (uint32_t i = 0; i < 2 && i < r.n; ++i) {
             if (r.drives[i] == nullptr) continue;
             const uint64_t usable = UsableSize(r.drives[i]->info.identity, reserve);
-            if (wanted > usable) Note(step, Append(r, createerr::kSizeTooLarge, static_cast<uint32_t>(usable >> 20)));
+            if (wanted > usable) Note(step, Append(r, createerr::kSizeTooLarge, usable >> 20));
         }
         return step;
     }
@@ -308,7 +308,7 @@ QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
     if (IsMirroredType(r.params.volumeType)) maximum /= 2;
     if (wanted != 0 && wanted > maximum) return Append(r, createerr::kSizeTooLarge, RoundedMaximumMb(maximum));
     // Checks alone tell the caller how large "as large as possible" is.
-    if (wanted == 0 && !r.params.commit && any) r.params.sizeBytes = uint64_t{RoundedMaximumMb(maximum)} << 20;
+    if (wanted == 0 && !r.params.commit && any) r.params.sizeBytes = RoundedMaximumMb(maximum) << 20;
     return kQvsOk;
 }
 

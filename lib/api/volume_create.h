@@ -8,9 +8,11 @@
 
 #pragma pack(push, 4)
 
+// A value may be a size in bytes (codes 9, 10, 17) or megabytes (12): kept
+// whole, since members of a terabyte or more are ordinary.
 struct CreateErrorEntry {
     uint32_t code;
-    uint32_t value;
+    uint64_t value;
 };
 
 constexpr uint32_t kCreateErrorListMaxEntries = 8;
@@ -58,7 +60,8 @@ struct VolumeCreateParams {
 
 #pragma pack(pop)
 
-static_assert(sizeof(CreateErrorList) == 72, "creation error list");
+static_assert(sizeof(CreateErrorEntry) == 12, "creation error entry");
+static_assert(sizeof(CreateErrorList) == 104, "creation error list");
 static_assert(sizeof(CreateDiskEntry) == 12, "creation disk entry");
 
 // Creation error codes and invalid-drive reasons.

@@ -4,12 +4,25 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/emu_run.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
+using testsupport::EmulatedMachine;
+using testsupport::ForProgram;
 using testsupport::kBanner;
+using testsupport::ProgramResult;
+using testsupport::ProgramUnderTest;
 using testsupport::RunQuillarc;
+
+// The Linux program runs alone, on a machine without the driver's control
+// node; the UEFI and DOS programs exist only on their stand-in machines,
+// here the emulated default machine.
+ProgramResult RunProgramUnderTest(const std::vector<std::string>& args) {
+    if (ProgramUnderTest() == "linux") return RunQuillarc(args);
+    return EmulatedMachine().Run(args);
+}
 
 const std::string kUsage =
     "  quillarc <controller #> <command> <parameters> ...\n    where <controller #> is:\n      Number between 0 and 255\n"
@@ -232,11 +245,18 @@ const std::string kInvalidIndex = "QUILLARC: Invalid controller index specified.
 const std::string kIndexTooLarge = "QUILLARC: Controller Index is greater than supported Controllers 255.\n";
 const std::string kInvalidParameter = "QUILLARC: Invalid command parameter.\n";
 
+const std::string kNoController = "QUILLARC: No Controller Found at index 255.\n";
+
+std::string Misplaced(const std::string& option) {
+    return "QUILLARC: The option " + option + " must be given before the controller index.\n";
+}
+
 struct CliCase {
     const char* name;
     std::vector<std::string> args;
     std::string out;  // after the banner
     int exitStatus;
+    std::string programs = "linux uefi dos";  // the programs the case is about
 };
 
 void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
@@ -245,7 +265,8 @@ class CliTest : public ::testing::TestWithParam<CliCase> {};
 
 TEST_P(CliTest, PrintsExactlyTheseBytes) {
     const CliCase& c = GetParam();
-    const auto result = RunQuillarc(c.args);
+    if (c.programs.find(ProgramUnderTest()) == std::string::npos) GTEST_SKIP() << "not a case of this program";
+    const auto result = RunProgramUnderTest(c.args);
     EXPECT_EQ(result.out, kBanner + c.out);
     EXPECT_EQ(result.exitStatus, c.exitStatus);
     EXPECT_EQ(result.err, "");
@@ -269,14 +290,29 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"HelpAltBootEncl", {"help", "ALTBOOTENCL"}, kHelpAltBootEncl + kDone, 0},
         CliCase{"HelpLocateKeepsItsTabs", {"help", "locate"}, kHelpLocate + kDone, 0},
         CliCase{"HelpKeywordComparedWhole", {"help", "boot"}, kInvalidParameter + kHelpHelp, 1},
-        CliCase{"NoManufacturingPageHelpOnLinux", {"help", "mfgpage"}, kInvalidParameter + kHelpHelp, 1},
+        // The DOS program's MFGPAGE help is in the DOS suite.
+        CliCase{"NoManufacturingPageHelpBesideDos", {"help", "mfgpage"}, kInvalidParameter + kHelpHelp, 1,
+                "linux uefi"},
         CliCase{"IndexAbove255", {"256", "display"}, kIndexTooLarge, 1},
-        CliCase{"NegativeIndexWrapsAbove255", {"-1", "DISPLAY"}, kIndexTooLarge, 1},
+        // The UEFI program's numbers are decimal digits alone: no sign.
+        CliCase{"NegativeIndexWrapsAbove255", {"-1", "DISPLAY"}, ForProgram(kIndexTooLarge, {{"uefi", kInvalidIndex}}),
+                1},
         CliCase{"IndexNotANumber", {"1a", "display"}, kInvalidIndex, 1},
+        // Whatever a program's number conversion makes of the empty text.
         CliCase{"EmptyIndex", {"", "display"}, kInvalidIndex, 1},
+        CliCase{"EmptyIndexOfADestructiveCommand", {"", "delete", "noprompt"}, kInvalidIndex, 1},
         CliCase{"HelpWithThreeWordsIsAnIndex", {"help", "display", "extra"}, kInvalidIndex, 1},
-        CliCase{"NoControlNodeOnThisMachine", {"255", "display"}, "QUILLARC: No Controller Found at index 255.\n", 1},
-        CliCase{"ListWithoutControlNodes", {"LiSt"}, "QUILLARC: QVSLib2 Error 1\n", 1}),
+        CliCase{"NoControllerAtThisIndex", {"255", "display"},
+                ForProgram(kNoController,
+                           {{"direct", "QUILLARC: Controller with index 255 not found!\n" + kNoController}}),
+                1},
+        CliCase{"ListWithoutControlNodes", {"LiSt"}, "QUILLARC: QVSLib2 Error 1\n", 1, "linux"},
+        // Global options go before the controller index, wherever they are
+        // misplaced after it.
+        CliCase{"DryRunAfterTheParameters", {"0", "create", "raid1", "max", "2:4", "2:5", "--dry-run", "noprompt"},
+                Misplaced("--dry-run"), 1},
+        CliCase{"JsonAsTheCommandWord", {"0", "--JSON", "display"}, Misplaced("--JSON"), 1},
+        CliCase{"ShortJsonAfterTheCommand", {"0", "status", "-j"}, Misplaced("-j"), 1}),
     [](const ::testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
 
 // Every keyword of the help table answers with its whole text, the keyword
@@ -297,10 +333,32 @@ TEST(Help, EveryKeywordPrintsItsWholeText) {
         {"DRY-RUN", &kHelpDryRun},
     };
     for (const HelpCase& c : cases) {
-        const auto result = RunQuillarc({"help", c.keyword});
+        const auto result = RunProgramUnderTest({"help", c.keyword});
         EXPECT_EQ(result.out, kBanner + *c.text + kDone) << c.keyword;
         EXPECT_EQ(result.exitStatus, 0) << c.keyword;
         EXPECT_EQ(result.err, "") << c.keyword;
+    }
+}
+
+// A misplaced option is refused before the program reaches any controller:
+// the emulator sees no request at all and nothing changes.
+TEST(MisplacedOption, NothingReachesTheController) {
+    const struct {
+        std::vector<std::string> args;
+        std::string option;
+    } lines[] = {
+        {{"0", "create", "raid1", "max", "2:4", "2:5", "--dry-run", "noprompt"}, "--dry-run"},
+        {{"0", "logir", "clear", "--Dry-Run", "noprompt"}, "--Dry-Run"},
+        {{"0", "delete", "noprompt", "--json"}, "--json"},
+    };
+    for (const auto& [args, option] : lines) {
+        EmulatedMachine machine;
+        const std::string requests = machine.dir().File("requests.log");
+        const ProgramResult r = machine.Run(args, "", {{"QUILLARC_EMU_REQUEST_LOG", requests}});
+        EXPECT_EQ(r.out, kBanner + Misplaced(option)) << option;
+        EXPECT_EQ(r.exitStatus, 1) << option;
+        EXPECT_EQ(testsupport::ReadFile(requests), "") << option;
+        EXPECT_EQ(testsupport::ReadFile(machine.dir().File("state.json")), "") << option;
     }
 }
 

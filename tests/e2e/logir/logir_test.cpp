@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadCase{"PathKeepsItsCase", {"upload", "./Up.LOG"}, "Up.LOG"},
                       UploadCase{"NopromptAloneMeansTheDefault", {"upload", "NOPROMPT"}, "logir.log"},
                       UploadCase{"NopromptLastAfterAName", {"upload", "ir.log", "noprompt"}, "ir.log"},
-                      UploadCase{"NopromptFirstIsTheName", {"upload", "noprompt", "mylog"}, "noprompt"},
+                      // noprompt is taken out where it stands.
+                      UploadCase{"NopromptBeforeTheName", {"upload", "noprompt", "mylog"}, "mylog"},
                       UploadCase{"ThreeHundredCharacterPath", {"upload", kLongPath}, kLongPath}),
     [](const ::testing::TestParamInfo<UploadCase>& info) { return std::string(info.param.name); });
 
@@ -256,6 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"NoAction", {}, kCountMessage + kUsage + kError},
         FailureCase{"FourParameters", {"upload", "a", "b", "c"}, kCountMessage + kUsage + kError},
+        // Only noprompt is taken out; a second name is not passed over.
+        FailureCase{"TwoNames", {"upload", "a", "b"}, kCountMessage + kUsage + kError},
+        // A global option after the index: refused before anything is sent.
+        FailureCase{"DryRunAfterTheIndex", {"clear", "--dry-run", "noprompt"},
+                    "QUILLARC: The option --dry-run must be given before the controller index.\n"},
         FailureCase{"UnknownAction", {"erase"}, "QUILLARC: Invalid action specified \"erase\"!\n" + kUsage + kError},
         FailureCase{"ActionShownLowered", {"ERASE", "x"}, "QUILLARC: Invalid action specified \"erase\"!\n" + kUsage + kError},
         FailureCase{"ActionNotBeginningWithALetter", {"1upload"},

@@ -103,7 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
         CreatedCase{"SizeInHexadecimalMegabytes", {"raid1", testsupport::ForProgram("0x400", {{"uefi", "1024"}}), "2:3", "2:5", "noprompt"}, "RAID1", 1024,
                     {"2:3", "2:5"}, ""},
         CreatedCase{"NameOfFifteenCharacters", {"raid1", "max", "2:3", "2:5", "Fifteen_chars15", "noprompt"}, "RAID1",
-                    1144129, {"2:3", "2:5"}, "Fifteen_chars15"}),
+                    1144129, {"2:3", "2:5"}, "Fifteen_chars15"},
+        // noprompt is taken out where it stands: the drive after it is a
+        // member, and the word before the name is no name.
+        CreatedCase{"NopromptBetweenDrives", {"raid0", "max", "2:3", "2:4", "noprompt", "2:5"}, "RAID0", 3432387,
+                    {"2:3", "2:4", "2:5"}, ""},
+        CreatedCase{"NopromptBeforeTheName", {"raid1", "max", "NOPROMPT", "2:3", "2:5", "Mirror"}, "RAID1", 1144129,
+                    {"2:3", "2:5"}, "Mirror"}),
     [](const ::testing::TestParamInfo<CreatedCase>& info) { return std::string(info.param.name); });
 
 // Two solid-state drives formatted with protection information; the
@@ -224,6 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "QUILLARC: Invalid drive type 2:13 specified to create a RAID volume. \n" + Failed("CREATE")},
         RefusalCase{"NameOfSixteenCharacters", {"raid1", "max", "2:3", "2:5", "Sixteen_chars_16", "noprompt"},
                     "\nQUILLARC: Volume name specified is too long. Max 15 characters. !\n" + Failed("CREATE")},
+        // A global option after the index names no volume: refused before
+        // anything is sent, in whatever case it is written.
+        RefusalCase{"DryRunAfterTheIndex", {"raid1", "max", "2:4", "2:5", "--dry-run", "noprompt"},
+                    "QUILLARC: The option --dry-run must be given before the controller index.\n"},
+        RefusalCase{"ShortJsonOptionAsTheName", {"raid1", "max", "2:4", "2:5", "-J", "noprompt"},
+                    "QUILLARC: The option -J must be given before the controller index.\n"},
         RefusalCase{"UnknownVolumeType", {"raid5", "max", "2:3", "2:5", "noprompt"},
                     "QUILLARC: Invalid RAID volume type specified  \"raid5\"!\n" + kUsageFailed},
         RefusalCase{"SizeMaximum", {"raid1", "maximum", "2:3", "2:5", "noprompt"},

@@ -130,7 +130,18 @@ INSTANTIATE_TEST_SUITE_P(
                    1},
         DeleteCase{"DeleteVolumeWithoutId", {"0", "deletevolume"}, "", kDeleteVolumeUsage + Failed("DELETEVOLUME"), 1},
         DeleteCase{"DeleteVolumeTooManyWords", {"0", "deletevolume", "16", "noprompt", "now"}, "",
-                   kDeleteVolumeUsage + Failed("DELETEVOLUME"), 1}),
+                   kDeleteVolumeUsage + Failed("DELETEVOLUME"), 1},
+        // noprompt is taken out where it stands; a word it leaves behind is
+        // read, never passed over.
+        DeleteCase{"DeleteVolumeNopromptBeforeTheId", {"0", "deletevolume", "NoPrompt", "300"}, "",
+                   kDeleted + Done("DELETEVOLUME"), 0},
+        DeleteCase{"DeleteVolumeSecondIdIsNotPassedOver", {"0", "deletevolume", "300", "301"}, "YES\nNO\n",
+                   kDeleteVolumeUsage + Failed("DELETEVOLUME"), 1},
+        DeleteCase{"DeleteStrayWordBeforeNoprompt", {"0", "delete", "now", "noprompt"}, "",
+                   kDeleteUsage + Failed("DELETE"), 1},
+        // A global option after the index is refused before anything runs.
+        DeleteCase{"DeleteDryRunAfterTheIndex", {"0", "delete", "--dry-run", "noprompt"}, "",
+                   "QUILLARC: The option --dry-run must be given before the controller index.\n", 1}),
     [](const ::testing::TestParamInfo<DeleteCase>& info) { return std::string(info.param.name); });
 
 TEST(DeleteVolume, OneVolumeByItsIdWithTheFlagOfItsOwnType) {

@@ -79,6 +79,16 @@ TEST_P(HotSpareRefusal, PrintsWhyAndChangesNothing) {
     EXPECT_EQ(StateText(machine), "");
 }
 
+// A 1.2 TB mirror and a 2 GiB drive: the size the spare would need is far
+// beyond 32 bits.
+const std::string kTerabyteMirror = Topology(
+    R"({"handle": 20, "enclosure": 1, "slot": 0, "phy": 0, "blocks": 4687500000},
+       {"handle": 21, "enclosure": 1, "slot": 1, "phy": 1, "blocks": 4687500000},
+       {"handle": 22, "enclosure": 1, "slot": 2, "phy": 2, "blocks": 4194304})",
+    kMembers,
+    R"({"handle": 300, "type": "RAID1", "state": "OPTIMAL", "statusFlags": "0x01", "maxLba": 2343749999,
+        "members": [{"physDisk": 0, "map": 1}, {"physDisk": 1, "map": 2}]})");
+
 const std::string kSasSataSentence =
     "QUILLARC: Drives specified cannot be used as RAID member as they are a mix of SAS and SATA type drives\n";
 
@@ -105,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AddRefused("QUILLARC: Limit on Maximum Global HotSpares (1) reached.\n"),
                     Topology(kDrives, kMembers + R"(, {"number": 2, "handle": 25, "state": "HOT_SPARE", "hotSparePool": 1})",
                              Volume("RAID1"), R"({"iocPage6": {"maxGlobalHotSpares": 1}})")},
+        // 2343749999 blocks of 512 bytes over two members, twice: the whole
+        // number, not its low 32 bits.
+        RefusalCase{"SpareSmallerThanATerabyteMirror", {"0", "hotspare", "1:2"}, "YES\nNO\n",
+                    AddRefused("QUILLARC: Cannot add HotSpare as the size of the drive is smaller than the size of "
+                               "exising volumes. The minimum required HotSpare drive size is 1199999999488 Bytes.\n"),
+                    kTerabyteMirror},
         RefusalCase{"NotAnswered", {"0", "hotspare", "1:2"}, "", kProceed + kMustAnswerYes + Failed("HOTSPARE"), kMirror},
         RefusalCase{"LastChanceTaken", {"0", "hotspare", "1:2"}, "YES\nyes\n",
                     kAsked + kMustAnswerNo + Failed("HOTSPARE"), kMirror},

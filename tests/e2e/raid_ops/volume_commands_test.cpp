@@ -80,6 +80,11 @@ const Case kCases[] = {
     {"ConstChkNoVolumes", NoVolumes, {"0", "constchk", "300", "noprompt"}, "",
      "QUILLARC: there are no IR volumes on the controller!\n" + Failed("CONSTCHK"), 1, false, false},
     {"ConstChkWithoutVolumeId", nullptr, {"0", "constchk"}, "", kConstChkUsage + Failed("CONSTCHK"), 1, false, false},
+    // noprompt is taken out where it stands; a word it leaves is read.
+    {"ConstChkNopromptBeforeTheId", nullptr, {"0", "constchk", "noprompt", "300"}, "", kStarted + Completed("CONSTCHK"),
+     0, true, false},
+    {"ConstChkSecondIdIsNotPassedOver", nullptr, {"0", "constchk", "300", "301"}, "yes\n",
+     kConstChkUsage + Failed("CONSTCHK"), 1, false, false},
 
     {"ActivateInactiveVolume", nullptr, {"0", "activate", "301"}, "",
      "QUILLARC: ACTIVATE Volume 301 Passed!\n" + Completed("ACTIVATE"), 0, false, true},

@@ -10,7 +10,7 @@ namespace {
 
 struct TextCase {
     uint32_t code;
-    uint32_t value;
+    uint64_t value;
     std::string text;
 };
 
@@ -67,6 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{16, 0x01000000, "The drive specified as HotSpare is not on the same controller where the RAID volume resides"},
         TextCase{17, 4294967295u, "Cannot add HotSpare as the size of the drive is smaller than the size of exising "
                                   "volumes. The minimum required HotSpare drive size is 4294967295 Bytes."},
+        // Sizes beyond 32 bits are printed whole.
+        TextCase{17, 1199706209792ull, "Cannot add HotSpare as the size of the drive is smaller than the size of "
+                                       "exising volumes. The minimum required HotSpare drive size is 1199706209792 "
+                                       "Bytes."},
+        TextCase{9, 4000787030016ull, "The size of secondary drive is smaller than the primary. The minimum required "
+                                      "size is 4000787030016 Bytes."},
+        TextCase{12, 4398046511104ull, "One or more drives do not have the capacity to hold the size of volume "
+                                       "requested. The maximum volume size that can be created is 4398046511104 MB."},
         TextCase{18, 0, "There are no existing volumes on the controller to allow adding a HotSpare."},
         TextCase{19, 0, "There are no RAID1/RAID1E volumes on the controller to allow adding a HotSpare."},
         TextCase{20, 2, "Limit on Maximum Global HotSpares (2) reached."},
