@@ -78,17 +78,20 @@ bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply) {
             }
             SetStatus(reply.frame, static_cast<uint16_t>(f.iocStatus & 0x7FFF), f.iocLogInfo);
             if (f.truncateReply >= 0) ApplyReplyTruncation(f.truncateReply, reply);
+            reply.latePolls = f.lateReply;
             return true;
         }
-        if (f.truncateReply >= 0) {
+        if (f.truncateReply >= 0 || f.lateReply >= 0) {
             // The request is carried out as usual (without the rules, so
-            // this rule cannot match again) and only its reply is cut short.
+            // this rule cannot match again); only its reply is cut short or
+            // held back.
             std::vector<FaultRule> rules;
             rules.swap(adapter.faults);
             Reply normal = ProcessRequest(adapter, request);
             rules.swap(adapter.faults);
             ApplyReplyTruncation(f.truncateReply, normal);
             normal.changed = true;
+            normal.latePolls = f.lateReply;
             reply = std::move(normal);
             return true;
         }

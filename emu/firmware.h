@@ -24,6 +24,7 @@ struct Reply {
     bool noReply = false;  // the firmware never answers (a fault rule)
     int failErrno = 0;     // the driver fails the request (a fault rule)
     bool changed = false;  // the request changed state that is saved
+    int latePolls = -1;    // the message unit holds the reply back (FaultRule::lateReply)
 };
 
 // Processes one request for the adapter. Never throws for bad input.

@@ -120,6 +120,22 @@ void MessageUnit::WriteDoorbell(uint32_t value) {
         hostWritePending_ = true;
         return;
     }
+    // The controller latches one word at a time: a host that writes again
+    // before the last word was taken overwrites it, and that word is lost.
+    if (ackPollsLeft_ > 0) {
+        doorbellWord_ = value;
+        return;
+    }
+    const uint32_t ackPolls = emulator_.model().adapters.at(index_).doorbellAckPolls;
+    if (ackPolls == 0) {
+        TakeDoorbell(value);
+        return;
+    }
+    doorbellWord_ = value;
+    ackPollsLeft_ = ackPolls;
+}
+
+void MessageUnit::TakeDoorbell(uint32_t value) {
     const Phase phase = CurrentPhase();
     if (phase == Phase::Reset || phase == Phase::Fault) return;
     if (handshake_ == Handshake::Idle) {
@@ -139,9 +155,12 @@ void MessageUnit::WriteDoorbell(uint32_t value) {
 
 uint32_t MessageUnit::ReadIntStatus() {
     CurrentPhase();
+    ++statusReads_;
+    if (ackPollsLeft_ > 0 && --ackPollsLeft_ == 0) TakeDoorbell(doorbellWord_);
+    PostDue();
     uint32_t value = 0;
     if (doorbellInt_) value |= kIntDoorbell;
-    if (hostWritePending_) value |= kIntHostPending;
+    if (hostWritePending_ || ackPollsLeft_ > 0) value |= kIntHostPending;
     if (queues_.configured && queues_.postProducer != queues_.hostPostIndex) value |= kIntReply;
     return value;
 }
@@ -200,7 +219,9 @@ void MessageUnit::WriteDiagControl(uint32_t value) {
     handshake_ = Handshake::Idle;
     doorbellInt_ = false;
     hostWritePending_ = fault_ == MuFault::NoAck && hostWritePending_;
+    ackPollsLeft_ = 0;
     queues_ = Queues{};
+    held_.clear();  // whatever the firmware still owed dies with it
 }
 
 void MessageUnit::AnswerHandshake() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "emu/faces/bus_memory.h"
@@ -79,10 +80,25 @@ private:
     void WriteRequestPostLow(uint32_t value) { requestLow_ = value; }
     void WriteRequestPostHigh(uint32_t value);
 
+    // A reply the firmware has made but not yet posted: held back by a
+    // late-reply rule, or waiting for the host to give a reply frame back.
+    struct HeldReply {
+        uint16_t slot = 0;
+        uint8_t function = 0;
+        Bytes frame;
+        Bytes dataIn;
+        uint64_t dataInAddress = 0;
+        Bytes sense;
+        uint64_t senseAddress = 0;
+        uint64_t dueAtRead = 0;  // the IntStatus read that releases it
+    };
+
+    void TakeDoorbell(uint32_t value);
     void AnswerHandshake();
     Bytes CheckIocInit(const Bytes& frame);
     void ServeRequest(uint32_t low, uint32_t high);
-    void PostReply(uint16_t slot, uint8_t function, const Bytes& frame);
+    void PostDue();
+    bool PostReply(const HeldReply& reply);
     bool SuccessWithoutFrame(uint8_t function, const Bytes& frame) const;
     bool CurrentGeneration();
     uint32_t FactsRequestFrameBytes();
@@ -110,9 +126,13 @@ private:
     std::vector<uint16_t> replyHalves_;
     size_t nextHalf_ = 0;
     bool doorbellInt_ = false;
-    bool hostWritePending_ = false;
+    bool hostWritePending_ = false;  // NoAck: a write that is never taken
+    uint32_t ackPollsLeft_ = 0;      // reads of IntStatus before the controller takes the word
+    uint32_t doorbellWord_ = 0;      // the word it will take
+    uint64_t statusReads_ = 0;
 
     Queues queues_;
+    std::deque<HeldReply> held_;  // in the order the requests came
     uint32_t requestLow_ = 0;
     uint64_t requestsServed_ = 0;
     uint64_t busErrors_ = 0;

@@ -4,6 +4,7 @@
 // written to the frame the reply free queue names and posted as reply
 // descriptors.
 #include <algorithm>
+#include <cstdint>
 
 #include "emu/emu.h"
 #include "emu/faces/message_unit.h"
@@ -167,11 +168,15 @@ Bytes MessageUnit::CheckIocInit(const Bytes& m) {
     }
     q.configured = true;
     queues_ = q;
+    held_.clear();
     return {};
 }
 
 void MessageUnit::WriteReplyFreeIndex(uint32_t value) {
-    if (queues_.configured) queues_.hostFreeIndex = value % queues_.freeDepth;
+    if (!queues_.configured) return;
+    // A reply that waited for a frame goes a moment later (at the next
+    // IntStatus read), not while the host still reads the frame it gave back.
+    queues_.hostFreeIndex = value % queues_.freeDepth;
 }
 
 uint32_t MessageUnit::ReadReplyPostIndex() { return queues_.hostPostIndex; }
@@ -182,6 +187,11 @@ void MessageUnit::WriteReplyPostIndex(uint32_t value) {
 
 void MessageUnit::WriteRequestPostHigh(uint32_t value) {
     if (!queues_.configured || CurrentPhase() != Phase::Operational) return;
+    // A reply held until the next request is posted just ahead of it.
+    for (HeldReply& h : held_) {
+        if (h.dueAtRead == UINT64_MAX) h.dueAtRead = 0;
+    }
+    PostDue();
     ServeRequest(requestLow_, value);
 }
 
@@ -235,52 +245,65 @@ void MessageUnit::ServeRequest(uint32_t low, uint32_t high) {
             elementsOk = false;
         }
     }
-    Reply reply;
+    HeldReply held;
+    held.slot = slot;
+    held.function = function;
     if (!elementsOk) {
-        reply.frame.assign(20, 0);
-        Put8(reply.frame, 2, 5);
-        Put8(reply.frame, kFunctionAt, function);
-        Put16(reply.frame, kIocStatusAt, ioc_status::kInvalidSgl);
+        held.frame.assign(20, 0);
+        Put8(held.frame, 2, 5);
+        Put8(held.frame, kFunctionAt, function);
+        Put16(held.frame, kIocStatusAt, ioc_status::kInvalidSgl);
     } else {
         request.dataInCapacity = in.length;
-        const uint64_t sense =
-            (uint64_t{queues_.senseHigh} << 32) | Get32(request.frame, kSenseAddressAt);
         const bool carriesSense = function == 0x00 || function == 0x16;
         if (carriesSense && Get32(request.frame, kSenseAddressAt) != 0) request.senseCapacity = kSenseRoom;
-        reply = emulator_.Issue(index_, request);
+        Reply reply = emulator_.Issue(index_, request);
         // A request the driver face would fail (a driver fault rule) has no
         // driver here to fail it: the controller simply never answers.
         if (reply.noReply || reply.failErrno != 0 || fault_ == MuFault::NoReply) return;
-        if (!reply.dataIn.empty() && !memory_.Write(in.address, reply.dataIn.data(), reply.dataIn.size())) ++busErrors_;
-        if (carriesSense && !reply.sense.empty() && !memory_.Write(sense, reply.sense.data(), reply.sense.size())) {
-            ++busErrors_;
-        }
+        held.frame = std::move(reply.frame);
+        held.dataIn = std::move(reply.dataIn);
+        held.dataInAddress = in.address;
+        if (carriesSense) held.sense = std::move(reply.sense);
+        held.senseAddress = (uint64_t{queues_.senseHigh} << 32) | Get32(request.frame, kSenseAddressAt);
+        if (reply.latePolls > 0) held.dueAtRead = statusReads_ + static_cast<uint64_t>(reply.latePolls);
+        if (reply.latePolls == 0) held.dueAtRead = UINT64_MAX;  // until the next request
     }
     ++requestsServed_;
-    PostReply(slot, function, reply.frame);
+    held_.push_back(std::move(held));
+    PostDue();
 }
 
-void MessageUnit::PostReply(uint16_t slot, uint8_t function, const Bytes& frame) {
+void MessageUnit::PostDue() {
+    while (!held_.empty() && held_.front().dueAtRead <= statusReads_ && PostReply(held_.front())) held_.pop_front();
+}
+
+// False while the reply needs a frame the host has not given back: it
+// waits, as the firmware's would.
+bool MessageUnit::PostReply(const HeldReply& h) {
     Queues& q = queues_;
     Bytes descriptor(kDescriptorSize, 0);
-    const uint16_t named = fault_ == MuFault::ForeignSlot ? static_cast<uint16_t>(slot + 1) : slot;
-    if (SuccessWithoutFrame(function, frame)) {
+    const uint16_t named = fault_ == MuFault::ForeignSlot ? static_cast<uint16_t>(h.slot + 1) : h.slot;
+    const bool withFrame = !SuccessWithoutFrame(h.function, h.frame);
+    if (withFrame && q.freeConsumer == q.hostFreeIndex) return false;
+    // The data lands in host memory when the firmware completes the
+    // request, not when it took it.
+    if (!h.dataIn.empty() && !memory_.Write(h.dataInAddress, h.dataIn.data(), h.dataIn.size())) ++busErrors_;
+    if (!h.sense.empty() && !memory_.Write(h.senseAddress, h.sense.data(), h.sense.size())) ++busErrors_;
+    if (!withFrame) {
         Put8(descriptor, 0, kReplyTypeScsiSuccess);
         Put16(descriptor, 2, named);
     } else {
-        // No free frame: the host has not given one back; the reply waits
-        // for ever, as the firmware's would.
-        if (q.freeConsumer == q.hostFreeIndex) return;
         Bytes entry(4);
         if (!memory_.Read(q.freeQueue + q.freeConsumer * 4u, entry.data(), 4)) {
             ++busErrors_;
-            return;
+            return true;
         }
         const uint32_t low = Get32(entry, 0);
         const uint64_t address = (uint64_t{q.replyHigh} << 32) | low;
-        if (!memory_.Write(address, frame.data(), frame.size())) {
+        if (!memory_.Write(address, h.frame.data(), h.frame.size())) {
             ++busErrors_;
-            return;
+            return true;
         }
         q.freeConsumer = (q.freeConsumer + 1) % q.freeDepth;
         Put8(descriptor, 0, kReplyTypeAddress);
@@ -289,9 +312,10 @@ void MessageUnit::PostReply(uint16_t slot, uint8_t function, const Bytes& frame)
     }
     if (!memory_.Write(q.postQueue + q.postProducer * kDescriptorSize, descriptor.data(), kDescriptorSize)) {
         ++busErrors_;
-        return;
+        return true;
     }
     q.postProducer = (q.postProducer + 1) % q.postDepth;
+    return true;
 }
 
 }  // namespace emu

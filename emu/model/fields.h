@@ -175,6 +175,7 @@ void VisitFields(V& v, FaultRule& f) {
     v.Hex("iocLogInfo", f.iocLogInfo);
     v.Int("truncateReply", f.truncateReply);
     v.Bool("vanish", f.vanish);
+    v.Int("lateReply", f.lateReply);
     v.Num("count", f.count);
     v.Num("skip", f.skip);
     v.Num("seen", f.seen);
@@ -208,6 +209,7 @@ void VisitFields(V& v, Adapter& a) {
     v.Num("temperature", a.temperature);
     v.Num("iocSpeedMhz", a.iocSpeedMhz);
     v.Hex("processorState", a.processorState);
+    v.Num("doorbellAckPolls", a.doorbellAckPolls);
     v.Num("uptimeSeconds", a.uptimeSeconds);
     v.Num("resetTime", a.resetTime);
     v.Num("operationRate", a.operationRate);

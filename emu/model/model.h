@@ -175,6 +175,10 @@ struct FaultRule {
     uint32_t iocLogInfo = 0;
     int truncateReply = -1;  // deliver only this many reply bytes
     bool vanish = false;     // the adapter is gone from this request on
+    // The message unit posts the reply only after the host has read its
+    // interrupt status this many times (0: when the next request is
+    // posted); -1: on time.
+    int lateReply = -1;
     uint32_t count = 0;      // fire this many times (0 = always)
     uint32_t skip = 0;       // let this many matches pass first
     uint32_t seen = 0;       // matches so far (state)
@@ -223,6 +227,9 @@ struct Adapter {
     uint16_t temperature = 45;
     uint8_t iocSpeedMhz = 0;
     uint32_t processorState = 0;
+    // Reads of the interrupt status the message unit lets pass before it
+    // takes a Doorbell write; a write before then replaces the word.
+    uint32_t doorbellAckPolls = 0;
 
     std::vector<Device> devices;  // kept in handle order
     std::vector<Expander> expanders;

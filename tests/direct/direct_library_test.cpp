@@ -5,6 +5,7 @@
 
 #include "lib/context.h"
 #include "lib/qvslib2.h"
+#include "lib/wire.h"
 #include "tests/direct/direct_fixture.h"
 
 namespace directtest {
@@ -55,6 +56,30 @@ TEST_F(DirectLibrary, SecondCompletionIsAPlainCopy) {
     ASSERT_EQ(QvsLib2GetAdapterInfo(0, &key, &second, sizeof second), kQvsOk);
     EXPECT_EQ(Exchanges(), exchanges);
     EXPECT_EQ(0, memcmp(&first, &second, sizeof first));
+}
+
+// IOC Facts answered only after the library gave up on them: Port Facts,
+// asked next, gets its own answer, and so does everything after it.
+TEST_F(DirectLibrary, LateFactsAnswerNoOtherRequest) {
+    ASSERT_EQ(Discover(), kQvsOk);
+    AdapterInfo info{};
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsOk);
+    emu::FaultRule late;
+    late.function = 0x03;
+    late.count = 1;
+    late.lateReply = 0;
+    Model(0).faults.push_back(late);
+    uint8_t facts[68] = {};
+    uint32_t size = sizeof facts;
+    EXPECT_EQ(QvsLib2GetIocFacts(&info.adapterKey, facts, &size, nullptr), mu::kBuild.replyTimeout);
+    uint8_t port[28] = {};
+    size = sizeof port;
+    ASSERT_EQ(QvsLib2GetPortFacts(&info.adapterKey, 0, port, &size, nullptr), kQvsOk);
+    EXPECT_EQ(port[3], 0x05);
+    size = sizeof facts;
+    ASSERT_EQ(QvsLib2GetIocFacts(&info.adapterKey, facts, &size, nullptr), kQvsOk);
+    EXPECT_EQ(facts[3], 0x03);
+    EXPECT_EQ(wire::Get32(facts, 32), Model(0).firmwareVersion);
 }
 
 TEST_F(DirectLibrary, ShortBufferGetsOnlyItsSize) {

@@ -2,6 +2,7 @@
 // unit: the handshake, the reset, the queues and every fault of the face
 // ending in the status the program reports, never in a hang.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "lib/wire.h"
@@ -46,7 +47,27 @@ QvsLib2Status IssueFacts(MuAdapter& mu, uint8_t* reply, uint32_t timeout = 0) {
     return MuIssueRequest(mu, r);
 }
 
+// One adapter whose message unit takes each Doorbell word only after the
+// host has read IntStatus `ackPolls` times; `extra`: further adapter fields.
+std::string SlowDoorbell(int ackPolls, const std::string& extra = "") {
+    return R"({"adapters": [{"iocNumber": 0, "node": "/dev/qvs3ctl", "pci": {"deviceId": "0x0C20"},
+               "doorbellAckPolls": )" + std::to_string(ackPolls) + extra + "}]}";
+}
+
 using Handshake = DirectTest;
+
+TEST_F(Handshake, EachWordWaitsUntilTheControllerTookTheOneBefore) {
+    Start(SlowDoorbell(3));
+    MuAdapter& mu = Mu(0);
+    machine_->tracing = true;
+    ASSERT_EQ(MuProbe(mu), kQvsOk);
+    EXPECT_EQ(wire::Get32(mu.iocFacts, 32), Model(0).firmwareVersion);
+    size_t untaken = 0;
+    for (const RegisterAccess& a : machine_->trace) {
+        untaken += !a.write && a.offset == kIntStatus && (a.value & 0x80000000u);
+    }
+    EXPECT_GE(untaken, 3u * 2);  // the three request words, each seen untaken twice
+}
 
 TEST_F(Handshake, LongReplyIntoShortBufferKeepsTheFirstDwordsAndDrainsTheRest) {
     MuAdapter& mu = Mu(0);
@@ -377,6 +398,96 @@ TEST_P(ReplyWait, CountsItsPolls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timeouts, ReplyWait, ::testing::Values(WaitCase{0, 3000}, WaitCase{5, 500}));
+
+// A configuration request through the queues (element at 28).
+QvsLib2Status ConfigExchange(MuAdapter& mu, uint8_t action, const uint8_t* header, uint8_t* reply, uint8_t* data,
+                             uint32_t length, uint32_t timeout) {
+    uint8_t frame[28] = {};
+    frame[0] = action;
+    frame[3] = 0x04;
+    memcpy(frame + 20, header, 4);
+    QvsLib2Request r{};
+    r.requestLength = sizeof frame;
+    r.requestFrame = frame;
+    r.replyCapacity = 24;
+    r.reply = reply;
+    r.dataInLength = length;
+    r.dataIn = length != 0 ? data : nullptr;
+    r.frameLength = 28;
+    r.timeoutSeconds = timeout;
+    return MuIssueRequest(mu, r);
+}
+
+// A page's header, then the page: its own header (number, type) tells
+// whose answer came back.
+QvsLib2Status ReadPage(MuAdapter& mu, uint8_t type, uint8_t number, uint8_t* page, uint32_t timeout) {
+    const uint8_t wanted[4] = {0, 0, number, type};
+    uint8_t reply[24] = {};
+    const QvsLib2Status asked = ConfigExchange(mu, 0, wanted, reply, nullptr, 0, timeout);
+    if (asked != kQvsOk || wire::Get16(reply, 14) != 0) return asked != kQvsOk ? asked : kQvsFailed;
+    uint8_t header[4];
+    memcpy(header, reply + 20, 4);
+    memset(reply, 0, sizeof reply);
+    const QvsLib2Status read = ConfigExchange(mu, 1, header, reply, page, header[1] * 4u, timeout);
+    return read != kQvsOk || wire::Get16(reply, 14) != 0 ? (read != kQvsOk ? read : kQvsFailed) : kQvsOk;
+}
+
+struct LateCase {
+    const char* name;
+    const char* effect;  // of a rule on the first request for IO unit page 1
+    bool missesTimeout;  // of one second
+};
+
+class LateReplies : public DirectTest, public ::testing::WithParamInterface<LateCase> {};
+
+// The controller answers the first read of IO unit page 1 late (and takes
+// a moment over each Doorbell word): whatever comes when, each request
+// gets its own answer, and the areas a late reply writes into live until
+// it came.
+TEST_P(LateReplies, ReachOnlyTheRequestThatCausedThem) {
+    const LateCase& c = GetParam();
+    Start(SlowDoorbell(2, std::string(R"(, "faults": [{"function": 4, "pageType": 0, "pageNumber": 1, "count": 1, )") +
+                              c.effect + "}]"));
+    MuAdapter& mu = Started(0);
+    const size_t standing = machine_->LiveDmaAreas();
+    uint8_t page[1024] = {};
+    EXPECT_EQ(ReadPage(mu, 0, 1, page, 1), c.missesTimeout ? mu::kBuild.replyTimeout : kQvsOk);
+    const uint8_t pages[][2] = {{1, 6}, {0, 1}, {1, 6}};  // IOC page 6, IO unit page 1
+    for (const auto& p : pages) {
+        memset(page, 0, sizeof page);
+        ASSERT_EQ(ReadPage(mu, p[0], p[1], page, 1), kQvsOk) << "page " << int{p[0]} << "." << int{p[1]};
+        EXPECT_EQ(page[3] & 0x0F, p[0]);
+        EXPECT_EQ(page[2], p[1]);
+    }
+    EXPECT_EQ(machine_->LiveDmaAreas(), standing);
+    EXPECT_EQ(machine_->Unit(0).BusErrors(), 0u);
+    EXPECT_EQ(machine_->Unit(0).Read(kIntStatus) & 0x8u, 0u) << "a reply left on the queue";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timing, LateReplies,
+    ::testing::Values(LateCase{"PageWithTheNextRequest", R"("action": 1, "lateReply": 0)", true},
+                      LateCase{"PageWhileTheNextWaits", R"("action": 1, "lateReply": 150)", true},
+                      LateCase{"RefusedHeaderWithTheNextRequest",
+                               R"("action": 0, "iocStatus": "0x0022", "lateReply": 0)", true},
+                      LateCase{"SlowButInTime", R"("action": 1, "lateReply": 60)", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A controller that never answers holds every slot in the end: a request
+// then waits its timeout for one to come free and is not sent.
+TEST_F(Requests, NoSlotFreeMeansNothingIsPosted) {
+    MuAdapter& mu = Started(0);
+    machine_->Unit(0).SetFault(MuFault::NoReply);
+    uint8_t reply[68] = {};
+    for (uint16_t i = 0; i < mu.queues.slotCount; ++i) EXPECT_EQ(IssueFacts(mu, reply, 1), mu::kBuild.replyTimeout);
+    const uint64_t served = machine_->Unit(0).RequestsServed();
+    machine_->tracing = true;
+    const uint64_t before = machine_->stalls;
+    EXPECT_EQ(IssueFacts(mu, reply, 1), mu::kBuild.replyTimeout);
+    EXPECT_EQ(machine_->stalls - before, 100u);
+    EXPECT_TRUE(Writes(machine_->trace, 0xC4).empty());
+    EXPECT_EQ(machine_->Unit(0).RequestsServed(), served);
+}
 
 TEST_F(Requests, ForeignSlotLeavesTheQueuesAlone) {
     MuAdapter& mu = Started(0);

@@ -11,9 +11,6 @@ namespace {
 constexpr uint32_t kDiscoverSkipDeviceScan = 0x00000001;
 constexpr uint32_t kDiscoverSkipRaidScan = 0x00000004;
 
-uint32_t RequestFrameBytes(const MuAdapter& a) { return wire::Get16(a.iocFacts, facts::kRequestFrameWords) * 4u; }
-uint32_t ReplyFrameBytes(const MuAdapter& a) { return wire::Get8(a.iocFacts, facts::kReplyFrameWords) * 4u; }
-
 uint32_t High(uint64_t address) { return static_cast<uint32_t>(address >> 32); }
 
 bool AllocateQueues(MuAdapter& a) {
@@ -22,12 +19,13 @@ bool AllocateQueues(MuAdapter& a) {
         DmaBuffer* buffer;
         uint32_t size;
     };
+    q.slotCount = MuSlotCount(a);
     const Area areas[] = {
-        {&q.requestFrame, RequestFrameBytes(a)},
+        {&q.requestFrame, MuRequestFrameBytes(a) * q.slotCount},
         {&q.replyPostQueue, kReplyPostQueueBytes},
-        {&q.replyFramePool, ReplyFrameBytes(a) * kReplyFramesAllocated},
+        {&q.replyFramePool, MuReplyFrameBytes(a) * kReplyFramesAllocated},
         {&q.replyFreeQueue, kReplyFreeQueueBytes},
-        {&q.senseBuffer, kBuild.senseBuffer ? kSenseBufferBytes : 0},
+        {&q.senseBuffer, kBuild.senseBuffer ? kSenseBufferBytes * q.slotCount : 0},
     };
     for (const Area& area : areas) {
         if (area.size == 0 && area.buffer == &q.senseBuffer) continue;
@@ -42,7 +40,7 @@ bool AllocateQueues(MuAdapter& a) {
 // land on our one frame.
 void BuildIocInit(const MuAdapter& a, uint8_t* m) {
     const MuState& q = a.queues;
-    const uint32_t frameBytes = RequestFrameBytes(a);
+    const uint32_t frameBytes = MuRequestFrameBytes(a);
     wire::Put8(m, iocinit::kWhoInit, iocinit::kWhoInitHostDriver);
     wire::Put8(m, frame::kFunction, function::kIocInit);
     wire::Put16(m, iocinit::kMessageVersion, iocinit::kMessageVersionValue);
@@ -77,6 +75,15 @@ void Free(MuAdapter& a, DmaBuffer& buffer) {
 }
 
 }  // namespace
+
+uint32_t MuRequestFrameBytes(const MuAdapter& a) { return wire::Get16(a.iocFacts, facts::kRequestFrameWords) * 4u; }
+uint32_t MuReplyFrameBytes(const MuAdapter& a) { return wire::Get8(a.iocFacts, facts::kReplyFrameWords) * 4u; }
+
+uint16_t MuSlotCount(const MuAdapter& a) {
+    const uint16_t credit = wire::Get16(a.iocFacts, facts::kRequestCredit);
+    if (credit == 0) return 1;
+    return credit < kMuRequestSlots ? credit : kMuRequestSlots;
+}
 
 QvsLib2Status MuInitialize(MuAdapter& a, uint32_t discoveryFlags) {
     const uint32_t s = MuStateOf(MuReadState(a));
@@ -123,6 +130,7 @@ QvsLib2Status MuPrimeReplyQueues(MuAdapter& a) {
 void MuRelease(MuAdapter& a) {
     MuState& q = a.queues;
     q.queuesPrimed = false;
+    for (uint16_t slot = 1; slot <= q.slotCount && slot <= kMuRequestSlots; ++slot) MuSettleSlot(a, slot);
     Free(a, q.requestFrame);
     Free(a, q.replyFramePool);
     Free(a, q.replyFreeQueue);

@@ -61,6 +61,7 @@ namespace facts {
 constexpr uint32_t kSize = 68;
 constexpr uint32_t kRequestFrameWords = 36;  // u16
 constexpr uint32_t kReplyFrameWords = 54;    // u8
+constexpr uint32_t kRequestCredit = 24;      // u16
 }  // namespace facts
 
 // Common frame fields.

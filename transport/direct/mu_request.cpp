@@ -1,6 +1,6 @@
 // One request through the queues: the frame and its data elements in host
-// memory, the descriptor posted, the reply descriptor polled for, the reply
-// frame and data copied back.
+// memory in a free message slot, the descriptor posted, the reply awaited
+// (mu_replies.cpp) and the data copied back.
 #include "lib/wire.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
@@ -8,9 +8,6 @@
 using namespace mu;
 
 namespace {
-
-uint32_t RequestFrameBytes(const MuAdapter& a) { return wire::Get16(a.iocFacts, facts::kRequestFrameWords) * 4u; }
-uint32_t ReplyFrameBytes(const MuAdapter& a) { return wire::Get8(a.iocFacts, facts::kReplyFrameWords) * 4u; }
 
 void Copy(void* to, const void* from, uint32_t n) {
     auto* d = static_cast<uint8_t*>(to);
@@ -22,8 +19,6 @@ void Fill(void* to, uint8_t value, uint32_t n) {
     auto* d = static_cast<uint8_t*>(to);
     for (uint32_t i = 0; i < n; ++i) d[i] = value;
 }
-
-uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
 uint16_t ToolCode(const uint8_t* frame) { return wire::Get16(frame, frame::kDevHandle); }
 
@@ -83,7 +78,7 @@ QvsLib2Status PlaceData(MuAdapter& a, const QvsLib2Request& r, uint8_t* frame, D
     const uint32_t elementBytes = ieee ? sge::kIeeeSize : sge::kSimpleSize;
     const bool bothWays = MovesBothWays(function, frame, r);
     const uint32_t needed = bothWays ? 2 * elementBytes : (r.dataInLength != 0 || r.dataOutLength != 0 ? elementBytes : 0);
-    if (RequestFrameBytes(a) - r.frameLength < needed) return kQvsInvalidArgument;
+    if (MuRequestFrameBytes(a) - r.frameLength < needed) return kQvsInvalidArgument;
     if ((r.dataOutLength != 0 && r.dataOut == nullptr) || (r.dataInLength != 0 && r.dataIn == nullptr)) {
         return kQvsInvalidArgument;
     }
@@ -106,79 +101,22 @@ QvsLib2Status PlaceData(MuAdapter& a, const QvsLib2Request& r, uint8_t* frame, D
     return kQvsOk;
 }
 
-QvsLib2Status PostRequest(MuAdapter& a, const uint8_t* frame) {
+QvsLib2Status PostRequest(MuAdapter& a, const uint8_t* frame, uint16_t slot) {
     const uint8_t function = wire::Get8(frame, frame::kFunction);
     const bool scsi = function == function::kScsiIo;
     uint8_t descriptor[8] = {};
     wire::Put8(descriptor, 0, scsi ? requestdesc::kFlagsScsiIo : requestdesc::kFlagsDefault);
-    wire::Put16(descriptor, 2, kMessageSlot);
+    wire::Put16(descriptor, 2, slot);
     wire::Put16(descriptor, 6, scsi ? wire::Get16(frame, frame::kDevHandle) : 0);
     const bool low = PalRegWrite32(a.window, reg::kRequestPostLow, wire::Get32(descriptor, 0));
     const bool high = PalRegWrite32(a.window, reg::kRequestPostHigh, wire::Get32(descriptor, 4));
     return low && high ? kQvsOk : kQvsFailed;
 }
 
-QvsLib2Status WaitReply(MuAdapter& a, uint32_t timeoutSeconds) {
-    uint32_t budget = timeoutSeconds != 0 ? timeoutSeconds * kDoorbellPollsPerSecond : kDefaultReplyPolls;
-    uint32_t status = 0;
-    if (!PalRegRead32(a.window, reg::kIntStatus, &status)) return kQvsFailed;
-    while (!(status & intr::kReplyPosted)) {
-        if (budget == 0) return kBuild.replyTimeout;
-        PalStallUs(kReplyPollUs);
-        --budget;
-        if (!PalRegRead32(a.window, reg::kIntStatus, &status)) return kQvsFailed;
-    }
-    return kQvsOk;
-}
-
-uint16_t Advance(uint16_t index) { return static_cast<uint16_t>((index + 1) % kQueueDepth); }
-
-// Takes the reply descriptor; *addressReply says whether a frame came with
-// it. A descriptor that is not ours leaves the queue as it is.
-QvsLib2Status TakeReplyDescriptor(MuAdapter& a, bool* addressReply) {
-    MuState& q = a.queues;
-    uint8_t* slot = static_cast<uint8_t*>(q.replyPostQueue.host) + q.replyPostHostIndex * kReplyDescriptorSize;
-    const uint8_t type = wire::Get8(slot, replydesc::kFlags) & replydesc::kTypeMask;
-    if (type == replydesc::kTypeUnused) return kQvsFailed;
-    QvsLib2Status status = kQvsOk;
-    *addressReply = type != replydesc::kTypeScsiSuccess;
-    if (*addressReply) {
-        if (wire::Get16(slot, replydesc::kSlot) != kMessageSlot ||
-            wire::Get32(slot, replydesc::kFrameAddress) != static_cast<uint32_t>(q.replyFramePool.device)) {
-            return kQvsFailed;
-        }
-        q.replyFreeHostIndex = Advance(q.replyFreeHostIndex);
-        if (!PalRegWrite32(a.window, reg::kReplyFreeIndex, q.replyFreeHostIndex)) status = kQvsFailed;
-    }
-    Fill(slot, 0xFF, kReplyDescriptorSize);
-    q.replyPostHostIndex = Advance(q.replyPostHostIndex);
-    if (!PalRegWrite32(a.window, reg::kReplyPostIndex, q.replyPostHostIndex)) return kQvsFailed;
-    if (kBuild.readBackReplyPostIndex) {
-        uint32_t ignored = 0;
-        PalRegRead32(a.window, reg::kReplyPostIndex, &ignored);
-    }
-    return status;
-}
-
-void CopyReply(MuAdapter& a, QvsLib2Request& r, bool addressReply, const DataAreas& areas) {
-    const MuState& q = a.queues;
-    if (addressReply && r.reply != nullptr) {
-        const auto* replyFrame = static_cast<const uint8_t*>(q.replyFramePool.host);
-        Copy(r.reply, replyFrame, Smaller(r.replyCapacity, ReplyFrameBytes(a)));
-        if (kBuild.senseBuffer && r.sense != nullptr && CarriesSense(wire::Get8(replyFrame, frame::kFunction)) &&
-            (wire::Get8(replyFrame, frame::kScsiState) & frame::kScsiStateSenseValid)) {
-            Copy(r.sense, q.senseBuffer.host, Smaller(r.senseLength, kSenseBufferBytes));
-        }
-    }
-    if (r.dataInLength != 0 && r.dataIn != nullptr && areas.in.host != nullptr) {
-        Copy(r.dataIn, areas.in.host, r.dataInLength);
-    }
-}
-
 // Frames that would not fit our one request frame are refused before
 // anything is written into it.
 bool FitsRequestFrame(const MuAdapter& a, const QvsLib2Request& r) {
-    const uint32_t frameBytes = RequestFrameBytes(a);
+    const uint32_t frameBytes = MuRequestFrameBytes(a);
     return r.requestFrame != nullptr && r.requestLength > frame::kFunction && r.requestLength <= frameBytes &&
            r.frameLength <= frameBytes;
 }
@@ -189,29 +127,40 @@ QvsLib2Status MuIssueRequest(MuAdapter& a, QvsLib2Request& r) {
     MuState& q = a.queues;
     if (!q.queuesPrimed) return kMuNotStarted;
     if (!FitsRequestFrame(a, r)) return kQvsInvalidArgument;
+    const uint32_t polls = r.timeoutSeconds != 0 ? r.timeoutSeconds * kDoorbellPollsPerSecond : kDefaultReplyPolls;
+    uint16_t slot = 0;
+    QvsLib2Status status = MuClaimSlot(a, polls, &slot);
+    if (status != kQvsOk) return status;
+
     auto* callerFrame = static_cast<uint8_t*>(r.requestFrame);
     const uint8_t function = wire::Get8(callerFrame, frame::kFunction);
     // The caller's frame takes these stores only where it has the fields.
     if (CarriesSense(function) && r.requestLength >= frame::kSglOffsetWords + 1) {
         wire::Put8(callerFrame, frame::kSglOffsetWords, static_cast<uint8_t>(r.frameLength / 4));
         if (kBuild.senseBuffer) {
-            Fill(q.senseBuffer.host, 0, kSenseBufferBytes);
-            wire::Put32(callerFrame, frame::kSenseAddress, static_cast<uint32_t>(q.senseBuffer.device));
+            Fill(MuSlotHost(q.senseBuffer, kSenseBufferBytes, slot), 0, kSenseBufferBytes);
+            wire::Put32(callerFrame, frame::kSenseAddress,
+                        static_cast<uint32_t>(MuSlotDevice(q.senseBuffer, kSenseBufferBytes, slot)));
         }
     }
-    auto* frame = static_cast<uint8_t*>(q.requestFrame.host);
-    Fill(frame, 0, RequestFrameBytes(a));
+    uint8_t* frame = MuSlotHost(q.requestFrame, MuRequestFrameBytes(a), slot);
+    Fill(frame, 0, MuRequestFrameBytes(a));
     Copy(frame, callerFrame, r.requestLength);
 
     DataAreas areas{a.window};
-    QvsLib2Status status = PlaceData(a, r, frame, areas);
+    status = PlaceData(a, r, frame, areas);
     if (status != kQvsOk) return status;
-    status = PostRequest(a, frame);
+    status = PostRequest(a, frame, slot);
     if (status != kQvsOk) return status;
-    status = WaitReply(a, r.timeoutSeconds);
-    if (status != kQvsOk) return status;
-    bool addressReply = false;
-    status = TakeReplyDescriptor(a, &addressReply);
-    if (status == kQvsOk) CopyReply(a, r, addressReply, areas);
+    bool timedOut = false;
+    status = MuAwaitReply(a, slot, function, polls, r, &timedOut);
+    if (timedOut) {
+        // The controller may still answer, and write into these areas.
+        MuOweReply(a, slot, areas.out, areas.in);
+        return status;
+    }
+    if (status == kQvsOk && r.dataInLength != 0 && r.dataIn != nullptr && areas.in.host != nullptr) {
+        Copy(r.dataIn, areas.in.host, r.dataInLength);
+    }
     return status;
 }

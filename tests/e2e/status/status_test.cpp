@@ -100,6 +100,33 @@ TEST(Status, ResyncNamedFirstAndNoWwidLine) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
+// The controller answers the first read of volume page 1 (the scan's,
+// when the controller is opened) only when the next request comes, and
+// takes a moment over each Doorbell word. The Linux driver waits for that
+// reply; the direct programs give up on it, and every later request still
+// gets its own answer: STATUS reads the page again and prints it all.
+TEST(Status, LateReplyAnswersOnlyItsOwnRequest) {
+    EmulatedMachine machine(Machine(
+        {R"({"handle": 300, "type": "RAID1", "state": "DEGRADED", "statusFlags": "0x90001",
+             "wwid": "0x600A0C1000000300", "operation": {"kind": 1, "totalBlocks": 800, "remainingBlocks": 600}})"},
+        R"("doorbellAckPolls": 2,
+           "faults": [{"function": 4, "pageType": 8, "pageNumber": 1, "action": 1, "count": 1, "lateReply": 0}],)"));
+    const auto r = machine.Run({"0", "status"});
+    EXPECT_EQ(r.out, kBanner +
+                         "Background command progress status for controller 0...\n"
+                         "IR Volume 1\n"
+                         "  Volume ID                               : 300\n"
+                         "  Current operation                       : Synchronize\n"
+                         "  Volume status                           : Enabled\n"
+                         "  Volume state                            : Degraded\n"
+                         "  Volume wwid                             : 600a0c1000000300\n"
+                         "  Physical disk I/Os                      : Not quiesced\n"
+                         "  Volume size (in sectors)                : 800\n"
+                         "  Number of remaining sectors             : 600\n"
+                         "  Percentage complete                     : " + testsupport::PercentComplete("25.00%") + "\n" + kDone);
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
 TEST(Status, TooManyArguments) {
     EmulatedMachine machine;
     const auto r = machine.Run({"0", "status", "now"});
