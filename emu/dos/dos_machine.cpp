@@ -60,7 +60,7 @@ DosFaults DosFaultSetting(const char* text) {
         else if (item == "page-not-present") faults.pageNotPresent = true;
         else if (item.rfind("map-failure:", 0) == 0 && item.size() > 12 &&
                  item.find_first_not_of("0123456789", 12) == std::string::npos && item.size() < 16)
-            faults.mapFailure = std::stoi(item.substr(12));
+            faults.mapFailures.insert(std::stoul(item.substr(12)));
         else
             throw TopologyError("QUILLARC_EMU_DOS_FAULTS: \"" + item +
                                 "\" is none of no-directory, bad-checksum, paging-off, page-not-present, map-failure:N");
@@ -198,9 +198,8 @@ void DosMachine::Dpmi(MachineRegisters& r) {
         case 0x0800: {
             const uint32_t physical = Pair(r.ebx, r.ecx);
             const uint32_t size = Pair(r.esi, r.edi);
-            if (faults_.mapFailure >= 0 && static_cast<size_t>(faults_.mapFailure) < units_.size() &&
-                RegisterBase(static_cast<size_t>(faults_.mapFailure)) - physical < size)
-                return SetCarry(r, true, 0x8021);
+            for (const size_t refused : faults_.mapFailures)
+                if (refused < units_.size() && RegisterBase(refused) - physical < size) return SetCarry(r, true, 0x8021);
             const uint32_t linear = kMapBase + static_cast<uint32_t>(windows_.size()) * kMapStride;
             windows_.push_back(MappedWindow{linear, physical, size});
             r.ebx = linear >> 16;

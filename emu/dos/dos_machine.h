@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct DosFaults {
     bool badChecksum = false;     // the directory is there with a wrong sum
     bool pagingOff = false;       // CR0 reports paging off
     bool pageNotPresent = false;  // every page-table entry of the heap lacks the present bit
-    int mapFailure = -1;          // DPMI 0x0800 refuses this adapter's window (topology index)
+    std::set<size_t> mapFailures; // DPMI 0x0800 refuses these adapters' windows (topology indexes)
 };
 // QUILLARC_EMU_DOS_FAULTS: comma-separated no-directory, bad-checksum,
 // paging-off, page-not-present, map-failure:N. Throws TopologyError for

@@ -38,6 +38,11 @@ constexpr size_t kFunctionAt = 3;
 constexpr size_t kSglOffsetWordsAt = 20;
 constexpr size_t kSenseAddressAt = 12;
 constexpr size_t kToolAt = 0;
+constexpr uint16_t kToolDiagCommand = 3;
+constexpr uint16_t kToolIsthmus = 6;
+// The diagnostic tool's 60-byte request leaves its last 12 bytes to the
+// element pair, which runs past the request's end.
+constexpr long kToolDiagElementsAt = 48;
 constexpr size_t kScsiStatusAt = 12;
 constexpr size_t kScsiStateAt = 13;
 constexpr size_t kIocStatusAt = 14;
@@ -65,7 +70,7 @@ long SglOffset(uint8_t function, const Bytes& frame, bool current) {
         case 0x09:
         case 0x12: return current ? 32 : 36;
         case 0x15: return 20;
-        case 0x17: return Get16(frame, kToolAt) == 3 ? 60 : -1;
+        case 0x17: return Get16(frame, kToolAt) == kToolDiagCommand ? kToolDiagElementsAt : -1;
         case 0x1A: return 32;
         case 0x1C: return 48;
         default: return -1;
@@ -75,7 +80,7 @@ long SglOffset(uint8_t function, const Bytes& frame, bool current) {
 bool IeeeFunction(uint8_t function, const Bytes& frame) {
     switch (function) {
         case 0x00: case 0x16: case 0x1A: case 0x1C: case 0x12: case 0x09: case 0x0B: case 0x0C: return true;
-        case 0x17: return Get16(frame, kToolAt) == 6;
+        case 0x17: return Get16(frame, kToolAt) == kToolIsthmus;
         default: return false;
     }
 }
@@ -98,7 +103,7 @@ bool IeeeToHost(uint8_t function, const Bytes& frame) {
 }
 
 bool BothWays(uint8_t function, const Bytes& frame) {
-    return function == 0x1A || (function == 0x17 && Get16(frame, kToolAt) == 3);
+    return function == 0x1A || (function == 0x17 && Get16(frame, kToolAt) == kToolDiagCommand);
 }
 
 struct Element {

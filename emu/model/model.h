@@ -24,7 +24,10 @@ enum class PageCopy : uint8_t { Current, Default, Nvram };
 
 struct PciIdentity {
     uint16_t vendorId = 0xF0C1;
-    uint16_t deviceId = 0;
+    // A controller the program drives (current generation, IR firmware's
+    // board) unless the topology says otherwise: no ID at all would be
+    // silently passed over by discovery.
+    uint16_t deviceId = 0x0C21;
     uint8_t revision = 0;
     uint16_t subsystemVendorId = 0xF0C1;
     uint16_t subsystemDeviceId = 0;

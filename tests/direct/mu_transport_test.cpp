@@ -359,15 +359,17 @@ TEST_P(ToolboxElements, FollowTheToolAndTheGeneration) {
     r.dataOut = out;
     r.dataInLength = sizeof in;
     r.dataIn = in;
-    r.frameLength = 60;
+    // The diagnostic tool's elements go in the last 12 bytes of its request.
+    constexpr uint32_t kElementAt = 48;
+    r.frameLength = kElementAt;
     ASSERT_EQ(MuIssueRequest(mu, r), kQvsOk);
     const auto* sent = static_cast<const uint8_t*>(mu.queues.requestFrame.host);
     if (c.ieeeFlags) {
-        EXPECT_EQ(sent[60 + 15], c.ieeeFlags);
-        EXPECT_EQ(wire::Get32(sent, 60 + 8), sizeof in);
+        EXPECT_EQ(sent[kElementAt + 15], c.ieeeFlags);
+        EXPECT_EQ(wire::Get32(sent, kElementAt + 8), sizeof in);
     } else {
-        EXPECT_EQ(wire::Get32(sent, 60), c.firstWord);
-        EXPECT_EQ(wire::Get32(sent, 72), c.secondWord);
+        EXPECT_EQ(wire::Get32(sent, kElementAt), c.firstWord);
+        EXPECT_EQ(wire::Get32(sent, kElementAt + 12), c.secondWord);
     }
 }
 

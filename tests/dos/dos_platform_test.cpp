@@ -116,7 +116,7 @@ TEST_F(DosTest, WindowPointerIsTheMappedAddressPlusThePageOffset) {
 // one takes its number.
 TEST_F(DosTest, ControllerWhoseWindowCannotBeMappedIsNeverProbed) {
     emu::DosFaults faults;
-    faults.mapFailure = 0;
+    faults.mapFailures = {0};
     Start("", faults);
     ASSERT_EQ(QvsLib2Init(), kQvsOk);
     uint32_t count = 0;

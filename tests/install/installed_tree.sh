@@ -15,5 +15,10 @@ for f in share/man/man8/quillarc.8 share/man/man1/quillarc-emu.1 share/doc/quill
   [ -f "$tmp/usr/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
+# The UEFI application, where the build made it.
+if [ -f "$build/quillarc.efi" ]; then
+  cmp -s "$build/quillarc.efi" "$tmp/usr/lib/quillarc/quillarc.efi" || { echo "quillarc.efi is not in lib/quillarc"; exit 1; }
+fi
+
 out=$("$tmp/usr/bin/quillarc-emu" --state "$tmp/state.json" -- "$tmp/usr/sbin/quillarc" 0 display)
 grep -q "^QUILLARC: Command DISPLAY Completed Successfully.$" <<<"$out" || { echo "$out"; exit 1; }

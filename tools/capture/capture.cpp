@@ -15,4 +15,10 @@ Json CaptureAdapter(uint32_t index) {
     return adapter;
 }
 
+Json CaptureAdapterIdentity(uint32_t index) {
+    Json adapter = Json::object();
+    CaptureControllerIdentity(index, adapter);
+    return adapter;
+}
+
 }  // namespace capture

@@ -34,6 +34,10 @@ struct ObjectKeys {
 // The adapter at this index of the library's discovery order, as a topology
 // adapter object.
 Json CaptureAdapter(uint32_t index);
+// Only what names the adapter (PCI function, driver record, IOC Facts and
+// the pages that name chip and board): a stand-in that keeps the numbering
+// of the controllers after it, without drives, volumes or settings.
+Json CaptureAdapterIdentity(uint32_t index);
 
 // Parts of CaptureAdapter, one file each.
 ObjectKeys CollectObjectKeys(uint32_t adapterKey);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,22 +77,29 @@ int main(int argc, char** argv) {
     uint32_t count = 0;
     QvsLib2GetAdapterCount(&count, kDiscoveryOptions);
     if (count == 0) return Fail("no controller found");
-    if (options.controllers.empty())
-        for (uint32_t i = 0; i < count; ++i) options.controllers.push_back(i);
+    // Each controller once, in the order the machine numbers them.
+    std::set<uint32_t> chosen(options.controllers.begin(), options.controllers.end());
+    if (chosen.empty())
+        for (uint32_t i = 0; i < count; ++i) chosen.insert(i);
+    const uint32_t last = *chosen.rbegin();
+    if (last >= count) return Fail("no controller " + std::to_string(last));
 
     capture::Json topology = capture::Json::object();
     std::string comment = "Captured by quillarc-capture from controller";
-    comment += options.controllers.size() > 1 ? "s" : "";
-    for (uint32_t c : options.controllers) comment += " " + std::to_string(c);
+    comment += chosen.size() > 1 ? "s" : "";
+    for (uint32_t c : chosen) comment += " " + std::to_string(c);
+    if (chosen.size() <= last) comment += "; lower-numbered controllers only as stand-ins that keep the numbering";
     if (options.anonymize) comment += ", anonymized";
     topology["comment"] = comment;
     topology["adapters"] = capture::Json::array();
     QvsLib2BeginCommand();
     try {
-        for (uint32_t c : options.controllers) {
-            if (c >= count) throw capture::CaptureError("no controller " + std::to_string(c));
-            topology["adapters"].push_back(capture::CaptureAdapter(c));
-        }
+        // A rehearsal of "quillarc 1 ..." must reach the copy of controller 1:
+        // every controller numbered before a chosen one is written too, as
+        // its identity alone.
+        for (uint32_t c = 0; c <= last; ++c)
+            topology["adapters"].push_back(chosen.count(c) ? capture::CaptureAdapter(c)
+                                                            : capture::CaptureAdapterIdentity(c));
     } catch (const capture::CaptureError& e) {
         QvsLib2EndCommand();
         return Fail(e.what());

@@ -282,6 +282,36 @@ TEST_P(CaptureRoundTrip, AnonymizedKeepsEverythingButTheIdentifiers) {
 INSTANTIATE_TEST_SUITE_P(Machines, CaptureRoundTrip, testing::ValuesIn(kMachines),
                          [](const testing::TestParamInfo<Machine>& info) { return info.param.name; });
 
+// Whatever the command line names, the copy numbers each chosen controller
+// as the machine does, so "quillarc N ..." rehearses on the copy of N.
+struct Selection {
+    std::vector<std::string> args;
+    std::vector<std::string> rehearsed;  // controllers the copy must show as the original does
+    size_t adapters;                     // written to the copy
+};
+
+TEST(CaptureNumbering, EachChosenControllerKeepsItsNumber) {
+    const Selection selections[] = {
+        {{"0", "0"}, {"0"}, 1},
+        // Controller 0 is written as a stand-in, only to hold its number.
+        {{"1"}, {"1"}, 2},
+        {{"1", "0", "1"}, {"0", "1"}, 2},
+    };
+    const EmulatedMachine original;
+    for (const Selection& s : selections) {
+        const ProgramResult r = Capture(original, false, s.args);
+        ASSERT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(json::parse(r.out)["adapters"].size(), s.adapters) << s.args[0];
+        const EmulatedMachine copy(r.out);
+        for (const std::string& c : s.rehearsed) {
+            for (const char* command : {"display", "status"}) {
+                const ProgramResult mine = copy.Run({c, command}, "", {kQuick});
+                EXPECT_EQ(mine.out + mine.err, original.Run({c, command}, "", {kQuick}).out) << c << " " << command;
+            }
+        }
+    }
+}
+
 // Every machine of the suites, when QUILLARC_CAPTURE_TOPOLOGIES names a
 // directory of them (the suites write one with QUILLARC_E2E_TOPOLOGY_DIR:
 // tests/e2e/capture/all_suites.sh). Injected faults are no part of a

@@ -44,6 +44,8 @@ const FaultCase kCases[] = {
      0},
     {"MapFailureOpenLast", "map-failure:1", {"1", "status"},
      "QUILLARC: Controller with index 1 not found!\nQUILLARC: No Controller Found at index 1.\n", 1},
+    // Every item of the list counts: with both windows refused nothing is found.
+    {"MapFailureEveryAdapter", "map-failure:0,map-failure:1", {"list"}, "QUILLARC: No Controllers Found.\n", 1},
 };
 
 class MachineFault : public ::testing::TestWithParam<FaultCase> {};

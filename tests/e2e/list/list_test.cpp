@@ -55,6 +55,16 @@ TEST(List, AdapterOnALaterIocNumberIsFoundAndUnknownBoardsNamedSo) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
+// A topology that names no device ID gets a controller the program drives,
+// never one it silently passes over.
+TEST(List, AdapterWithoutADeviceIdIsOneTheProgramDrives) {
+    EmulatedMachine machine(Topology(R"({"node": "/dev/qvs3ctl", "pci": {"subsystemDeviceId": "0x3101", "bus": 3}})"));
+    const auto r = machine.Run({"list"});
+    EXPECT_EQ(r.out, kBanner + kHeader +
+                         "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" + kDone);
+    EXPECT_EQ(r.exitStatus, 0);
+}
+
 // Only the families the program drives are listed: an adapter of an earlier
 // generation behind its own node is left out.
 TEST(List, AdaptersOfOtherFamiliesAreNotListed) {

@@ -1,6 +1,7 @@
 // The library in-process against the emulated controller: the interposer
 // serves the control nodes, and a counting transport around the real one
-// records which functions each operation sends.
+// records which functions each operation sends (tests/direct/library_fixture.h
+// is the same fixture over the message unit).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,41 +17,22 @@
 #include "lib/qvslib2.h"
 #include "lib/transport.h"
 #include "lib/wire.h"
+#include "tests/unit/lib/counting_transport.h"
 #include "transport/linux/driver_nodes.h"
 
 namespace libtest {
 
-struct Counter {
-    std::vector<uint8_t> functions;  // function byte of every request, in order
-    int opens = 0;
-    const QvsLib2Transport* real = nullptr;
-    const DriverNodeOps* realDriver = nullptr;
+// The driver node calls, counted beside the requests.
+inline const DriverNodeOps* g_realDriver = nullptr;
 
-    size_t Count(uint8_t function) const {
-        size_t n = 0;
-        for (uint8_t f : functions) n += (f == function);
-        return n;
-    }
-};
-
-inline Counter g_counter;
-
-inline QvsLib2Status CountIssue(const TransportAdapter& a, QvsLib2Request& r) {
-    g_counter.functions.push_back(static_cast<const uint8_t*>(r.requestFrame)[3]);
-    return g_counter.real->issueRequest(a, r);
-}
 inline int CountOpen(const char* path) {
     ++g_counter.opens;
-    return g_counter.realDriver->openNode(path);
+    return g_realDriver->openNode(path);
 }
 inline QvsLib2Status CountQuery(int node, uint32_t ioc, DriverAdapterRecord* out) {
-    return g_counter.realDriver->queryAdapter(node, ioc, out);
+    return g_realDriver->queryAdapter(node, ioc, out);
 }
-inline void CountClose(int node) { g_counter.realDriver->closeNode(node); }
-inline QvsLib2Status CountMap(const TransportAdapter& a, uint32_t* b, uint32_t* t, uint16_t* h) {
-    return g_counter.real->mapHandle(a, b, t, h);
-}
-inline const QvsLib2Transport kCountingTransport = {CountIssue, CountMap};
+inline void CountClose(int node) { g_realDriver->closeNode(node); }
 inline const DriverNodeOps kCountingDriver = {CountOpen, CountQuery, CountClose};
 
 class EmulatedLibraryTest : public ::testing::Test {
@@ -61,7 +43,7 @@ protected:
                                      : std::shared_ptr<emu::Emulator>(emu::Emulator::FromTopologyText(topology));
         emu::InstallEmulator(emulator_);
         if (g_counter.real == nullptr) g_counter.real = g_transport;
-        if (g_counter.realDriver == nullptr) g_counter.realDriver = g_driverNodes;
+        if (g_realDriver == nullptr) g_realDriver = g_driverNodes;
         g_transport = &kCountingTransport;
         g_driverNodes = &kCountingDriver;
         ASSERT_EQ(QvsLib2Init(), kQvsOk);
@@ -71,7 +53,7 @@ protected:
     }
     void TearDown() override {
         if (g_counter.real != nullptr) g_transport = g_counter.real;
-        if (g_counter.realDriver != nullptr) g_driverNodes = g_counter.realDriver;
+        if (g_realDriver != nullptr) g_driverNodes = g_realDriver;
         emu::InstallEmulator(nullptr);
     }
     uint32_t AdapterKey(uint32_t index) {

@@ -5,7 +5,14 @@
 #include <string>
 
 #include "lib/service_frames.h"
+#include "platform/common/build_profile.h"
+// The same cases run on each build's library: over the driver's control
+// device here, over the message unit in the direct programs' tests.
+#if QUILLARC_PROFILE_DIRECT
+#include "tests/direct/library_fixture.h"
+#else
 #include "tests/unit/lib/emu_fixture.h"
+#endif
 
 namespace {
 
@@ -179,11 +186,14 @@ protected:
 };
 
 TEST_F(EventsTest, TransportWithoutEventsDoesNotOfferThem) {
-    // The counting transport passes only the exchange services through.
+    // The counting transport passes only the exchange services through (and
+    // the message unit has no driver that would keep events).
     EventRecord event{};
     EXPECT_EQ(QvsLib2GetEvent(&key_, &event), kQvsNotOffered);
 }
 
+// The driver's event log, which only the Linux library reaches.
+#if !QUILLARC_PROFILE_DIRECT
 TEST_F(EventsTest, EachLoggedEventIsDeliveredOnceInOrder) {
     UseRealTransport();
     const std::vector<emu::LogEntry> log = emulator_->model().adapters[0].log;
@@ -224,5 +234,6 @@ TEST_F(EventsTest, DisabledEventTypesAreNotReported) {
     EventRecord event{};
     EXPECT_EQ(QvsLib2GetEvent(&key_, &event), kQvsNoEvent);
 }
+#endif
 
 }  // namespace
