@@ -174,6 +174,7 @@ struct FaultRule {
     uint16_t iocStatus = 0; // reply with this status (no data)
     uint32_t iocLogInfo = 0;
     int truncateReply = -1;  // deliver only this many reply bytes
+    int64_t asPageAddress = -1;  // a configuration request answered as if it named this page address
     bool vanish = false;     // the adapter is gone from this request on
     uint32_t count = 0;      // fire this many times (0 = always)
     uint32_t skip = 0;       // let this many matches pass first
