@@ -152,21 +152,16 @@ std::string Upper(const std::string& name) {
 
 // What the program must end with. LIST reports the adapters discovery
 // found, whatever follows. Any failure while a controller is opened leaves
-// it unfound, except a reply cut short: then the firmware seems to lack
-// the capability (IOC page 6 without its RAID bits), and DISPLAY shows what
-// it could read. A command's own request that fails fails the command; one
-// whose reply is cut short was still carried out, which is a success, except
-// for CREATE, which cannot learn the new volume's handle.
+// it unfound (a page whose reply is cut short is a failed read). A command's
+// own request that fails fails the command; a change whose reply is cut
+// short was still carried out, which is a success, except for CREATE, which
+// cannot learn the new volume's handle; a page read cut short fails.
 Expected ExpectedOutcome(const Command& c, const std::string& fault, bool atWork) {
     const std::string name = Upper(c.name);
     const std::string failed = "QUILLARC: Error executing command " + name + ".";
     if (name == "LIST") return {0, kSucceeded};
-    if (fault == "truncated") {
-        if (atWork) return name == "CREATE" ? Expected{1, failed} : Expected{0, kSucceeded};
-        if (name == "DISPLAY") return {0, kSucceeded};
-        if (name == "LOCATE") return {1, failed};
-        return {1, "QUILLARC: The " + name +
-                       " command is not supported by the firmware currently loaded on controller 0."};
+    if (fault == "truncated" && atWork && c.work != kLogPageRead) {
+        return name == "CREATE" ? Expected{1, failed} : Expected{0, kSucceeded};
     }
     return {1, atWork ? failed : kNotFound};
 }
