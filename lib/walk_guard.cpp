@@ -19,7 +19,9 @@ struct WalkBound {
 const WalkBound kBounds[] = {
     {WalkOf::kDevices, facts::kMaxTargets, 2, 0xFFFF},
     {WalkOf::kEnclosures, facts::kMaxEnclosures, 2, 0xFFFF},
-    {WalkOf::kVolumes, facts::kMaxVolumes, 1, 0xFFFF},
+    // IOC Facts' volume limit is not the one creation keeps to; IOC page 6
+    // states that one, in a byte.
+    {WalkOf::kVolumes, 0, 0, 0xFF},
     {WalkOf::kPhysDisks, 0, 0, 0xFF},
 };
 

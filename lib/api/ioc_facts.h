@@ -15,7 +15,6 @@ constexpr uint32_t kCapabilities = 28;      // u32
 constexpr uint32_t kFirmwareVersion = 0x20; // u32
 constexpr uint32_t kMaxTargets = 0x2A;      // u16
 constexpr uint32_t kMaxEnclosures = 0x2E;   // u16
-constexpr uint32_t kMaxVolumes = 0x37;      // u8
 
 constexpr uint16_t kMinimumMessageVersion = 0x0200;
 constexpr uint16_t kProductTypeMask = 0xF000;

@@ -21,7 +21,7 @@ enum class WalkOf : uint8_t {
 // The most objects of the kind a firmware with these IOC Facts can hold: the
 // limit the Facts state, or the numbering itself when they state none (a
 // handle is 16 bits, 0xFFFF starting the walk; a physical-disk number is 8
-// bits, 0xFF starting it).
+// bits, 0xFF starting it; the most volumes is a byte of IOC page 6).
 uint32_t WalkLimit(const uint8_t* iocFacts, uint32_t factsSize, WalkOf kind);
 
 class WalkGuard {

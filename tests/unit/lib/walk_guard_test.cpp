@@ -32,7 +32,6 @@ TEST(WalkLimit, FromIocFactsOrTheNumbering) {
     uint8_t facts[kIocFactsSize] = {};
     wire::Put16(facts, facts::kMaxTargets, 1024);
     wire::Put16(facts, facts::kMaxEnclosures, 64);
-    wire::Put8(facts, facts::kMaxVolumes, 2);
     struct Case {
         WalkOf kind;
         uint32_t factsSize;
@@ -40,14 +39,14 @@ TEST(WalkLimit, FromIocFactsOrTheNumbering) {
     };
     const Case cases[] = {
         {WalkOf::kDevices, sizeof facts, 1024},  {WalkOf::kEnclosures, sizeof facts, 64},
-        {WalkOf::kVolumes, sizeof facts, 2},     {WalkOf::kPhysDisks, sizeof facts, 0xFF},
+        {WalkOf::kVolumes, sizeof facts, 0xFF},     {WalkOf::kPhysDisks, sizeof facts, 0xFF},
         {WalkOf::kDevices, facts::kMaxTargets + 1, 0xFFFF},  // the field is cut off
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WalkLimit(facts, c.factsSize, c.kind), c.limit) << static_cast<int>(c.kind) << "/" << c.factsSize;
     }
     const uint8_t none[kIocFactsSize] = {};
-    EXPECT_EQ(WalkLimit(none, sizeof none, WalkOf::kVolumes), 0xFFFFu);
+    EXPECT_EQ(WalkLimit(none, sizeof none, WalkOf::kEnclosures), 0xFFFFu);
 }
 
 }  // namespace
