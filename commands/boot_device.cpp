@@ -256,12 +256,12 @@ bool HasColon(const char* text) {
 }
 
 // Walks SAS enclosure page 0 from the first enclosure to the one with the
-// given handle. An answer that repeats the handle asked about ends the walk,
-// so a firmware that does not move on cannot hold the command in a loop.
+// given handle.
 bool FindEnclosureLogicalId(Controller* c, uint16_t enclosureHandle, uint64_t* logicalId) {
     uint8_t enclosure[page::encl0::kSize];
+    WalkGuard guard(WalkLimit(c->iocFacts, sizeof c->iocFacts, WalkOf::kEnclosures));
     uint32_t previous = page::kStartHandle;
-    for (uint32_t step = 0; step <= page::kStartHandle; ++step) {
+    for (;;) {
         PalMemSet(enclosure, 0, sizeof enclosure);
         uint32_t size = sizeof enclosure;
         const QvsLib2Status status =
@@ -276,10 +276,9 @@ bool FindEnclosureLogicalId(Controller* c, uint16_t enclosureHandle, uint64_t* l
             *logicalId = wire::Get64(enclosure, page::encl0::kLogicalId);
             return true;
         }
-        if (handle == previous) return false;
+        if (!TakeWalked(guard, handle, "enclosures")) return false;
         previous = handle;
     }
-    return false;
 }
 
 int BootDrive(Controller* c, uint32_t argc, char** argv, const BootCommand& command) {

@@ -20,6 +20,19 @@ void PrintLastIocStatus() {
     PalPrintf(kIocStatusLine, "QUILLARC", last.iocStatus, last.iocLogInfo);
 }
 
+bool TakeWalked(WalkGuard& guard, uint32_t id, const char* what) {
+    const QvsLib2Status status = guard.Take(id);
+    if (status == kQvsOk) return true;
+    if (status == kQvsNoMemory) {
+        PalPrintf("%s: failure allocating memory to read the list of %s\n", "QUILLARC", what);
+    } else {
+        PalPrintf("%s: The controller's list of %s does not end (an entry repeats or there are more than the "
+                  "controller can hold); it cannot be read.\n",
+                  "QUILLARC", what);
+    }
+    return false;
+}
+
 void DebugLastIocStatus(uint32_t level) {
     const QvsLib2LastStatus last = LastStatus();
     PalDebugPrintf(level, kIocStatusLine, "QUILLARC", last.iocStatus, last.iocLogInfo);

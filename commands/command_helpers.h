@@ -28,6 +28,12 @@ QvsLib2Status IssueOwnFrame(Controller* controller, uint8_t* frame, uint32_t fra
                             uint32_t replySize, uint32_t timeoutSeconds, uint32_t dataElementOffset,
                             QvsLib2LastStatus* status);
 
+// Takes the next object of a walk over firmware answers (what names the
+// objects, e.g. "enclosures"). When the walk can go no further (the firmware
+// named an object again, or more than it can hold) says so on the console
+// and returns false: the list could not be read, which is not its end.
+bool TakeWalked(WalkGuard& guard, uint32_t id, const char* what);
+
 // A dry run's one line about what the command would have done, in place of
 // doing it; returns 1, the command's success.
 int ReportDryRun(const char* what);

@@ -1,5 +1,6 @@
 #include "commands/display.h"
 
+#include "commands/command_helpers.h"
 #include "commands/list.h"
 #include "commands/report.h"
 #include "frontend/controller.h"
@@ -121,6 +122,7 @@ bool ReadPciSlot(Controller* c, uint8_t* slot) {
 }
 
 int ForEachEnclosure(Controller* c, EnclosureVisitor visit, void* context) {
+    WalkGuard guard(WalkLimit(c->iocFacts, sizeof c->iocFacts, WalkOf::kEnclosures));
     uint32_t previous = page::kStartHandle;
     for (;;) {
         const PalBlock<uint8_t> encl0(page::encl0::kSize);
@@ -132,11 +134,14 @@ int ForEachEnclosure(Controller* c, EnclosureVisitor visit, void* context) {
             QvsLib2LastStatus last{};
             QvsLib2GetLastStatus(&last);
             const bool endOfWalk = status == kQvsConfigNoSuchPage || last.iocStatus == iocstatus::kConfigInvalidPage;
-            return endOfWalk ? 1 : 0;
+            if (endOfWalk) return 1;
+            // A list that could not be read to its end is not cut short in silence.
+            PalPrintf("%s: failure reading SAS Enclosure Page 0; QVSLIB Status = %#010x \n", "QUILLARC", status);
+            return 0;
         }
-        visit(encl0.get(), context);
         const uint16_t handle = wire::Get16(encl0.get(), page::encl0::kEnclosureHandle);
-        if (handle == previous) return 1;  // a firmware that repeats itself must not loop us
+        if (!TakeWalked(guard, handle, "enclosures")) return 0;
+        visit(encl0.get(), context);
         previous = handle;
     }
 }

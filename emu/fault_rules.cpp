@@ -54,6 +54,7 @@ bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply) {
         reply.failErrno = ENODEV;
         return true;
     }
+    const uint8_t function = FunctionOf(request);
     for (FaultRule& f : adapter.faults) {
         if (!Matches(f, request)) continue;
         if (f.count && f.seen >= f.skip + f.count) continue;  // used up
@@ -81,13 +82,18 @@ bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply) {
             reply.latePolls = f.lateReply;
             return true;
         }
-        if (f.truncateReply >= 0 || f.lateReply >= 0) {
+        const bool readsElsewhere = f.asPageAddress >= 0 && function == 0x04 && request.frame.size() >= 28;
+        if (f.truncateReply >= 0 || f.lateReply >= 0 || readsElsewhere) {
             // The request is carried out as usual (without the rules, so
-            // this rule cannot match again); only its reply is cut short or
-            // held back.
+            // this rule cannot match again), for the page address the rule
+            // names, and only its reply is cut short or held back: a get-next
+            // read that answers an object the walk has met already, a reply
+            // missing its end, or one that comes late.
+            Request asked = request;
+            if (readsElsewhere) Put32(asked.frame, 24, static_cast<uint32_t>(f.asPageAddress));
             std::vector<FaultRule> rules;
             rules.swap(adapter.faults);
-            Reply normal = ProcessRequest(adapter, request);
+            Reply normal = ProcessRequest(adapter, asked);
             rules.swap(adapter.faults);
             ApplyReplyTruncation(f.truncateReply, normal);
             normal.changed = true;

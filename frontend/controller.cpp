@@ -113,6 +113,16 @@ int OpenController(uint32_t index, Controller** out) {
         *out = nullptr;
         return 0;
     }
+    // Lists the scan could not read to their end are not the controller's:
+    // no command may take them for all there is.
+    uint32_t devices = 0;
+    const QvsLib2Status scanned = QvsLib2GetDeviceCount(&c->adapter.adapterKey, &devices);
+    if (scanned != kQvsOk) {
+        PalPrintf("%s: failure reading the controller's devices and volumes; QVSLIB Status = %#010x \n", "QUILLARC",
+                  scanned);
+        *out = nullptr;
+        return 0;
+    }
     *out = c.Release();
     return 1;
 }

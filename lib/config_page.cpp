@@ -85,19 +85,39 @@ QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page
     return kQvsOk;
 }
 
+uint32_t PageSizeOf(const PageRequest& page, uint8_t pageType) {
+    return pageType == page::kTypeExtended ? 4u * page.extLength : 4u * page.header[page::kLength];
+}
+
+// A reply cut short reads as zeros past its end, so what it claims is no
+// page at all: its page header no longer names the page asked for, or the
+// page's own header disagrees with it. Either is a failed read, never an
+// empty page or the end of a list.
+bool NamesPage(const uint8_t* header, uint8_t pageType, uint8_t pageNumber) {
+    return (header[page::kType] & 0x0F) == (pageType & 0x0F) && header[page::kNumber] == pageNumber;
+}
+
+bool HeaderAnswered(const PageRequest& page, uint8_t pageType, uint8_t pageNumber) {
+    const uint32_t headerSize = pageType == page::kTypeExtended ? page::kExtHeaderSize : page::kHeaderSize;
+    return NamesPage(page.header, pageType, pageNumber) && PageSizeOf(page, pageType) >= headerSize;
+}
+
+// The page read holds the header its reply announced, for pageSize bytes.
+bool PageArrived(const PageRequest& page, uint8_t pageType, uint8_t pageNumber, const uint8_t* data,
+                 uint32_t pageSize) {
+    if (!HeaderAnswered(page, pageType, pageNumber) || !NamesPage(data, pageType, pageNumber)) return false;
+    if (pageType != page::kTypeExtended) return 4u * data[page::kLength] == pageSize;
+    return 4u * wire::Get16(data, page::kExtLength) == pageSize && data[page::kExtType] == page.extType;
+}
+
 // The header request every access starts with; returns the page size.
 QvsLib2Status ReadHeader(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
                          uint8_t extPageType, PageRequest& page, uint32_t& pageSize) {
     page = PageRequest{{0, 0, pageNumber, pageType}, 0, extPageType, pageAddress};
     const QvsLib2Status status = IssueConfig(adapterKey, kActionHeader, page, nullptr, 0);
     if (status != kQvsOk) return status;
-    // A reply that does not name the page asked for was cut short; reading
-    // on with its zeros would ask for another page, whose absence would
-    // then pass for this one's.
-    if ((page.header[page::kType] & 0x0F) != (pageType & 0x0F) || page.header[page::kNumber] != pageNumber) {
-        return kQvsFailed;
-    }
-    pageSize = (pageType == page::kTypeExtended) ? 4u * page.extLength : 4u * page.header[page::kLength];
+    if (!HeaderAnswered(page, pageType, pageNumber)) return kQvsFailed;
+    pageSize = PageSizeOf(page, pageType);
     return kQvsOk;
 }
 
@@ -122,6 +142,9 @@ QvsLib2Status ReadFromFirmware(uint32_t adapterKey, uint32_t pageAddress, uint8_
     void* temp = PalMalloc(pageSize);
     if (temp == nullptr) return kQvsNoMemory;
     status = IssueConfig(adapterKey, kReadActions[mode], page, temp, pageSize);
+    if (status == kQvsOk && !PageArrived(page, pageType, pageNumber, static_cast<uint8_t*>(temp), pageSize)) {
+        status = kQvsFailed;
+    }
     if (status == kQvsOk) {
         PalMemCpy(buffer, temp, pageSize < *size ? pageSize : *size);
         *size = pageSize;
@@ -174,12 +197,6 @@ bool IsFirmwareRefusal(QvsLib2Status status) {
     return status == kQvsConfigNoSuchPage || status == kQvsConfigInvalidType || status == kQvsConfigInvalidAction;
 }
 
-// Reads the whole page once (whatever the caller asked for) and keeps it,
-// or the firmware's refusal, for the rest of the command.
-uint32_t PageSizeOf(const PageRequest& page, uint8_t pageType) {
-    return pageType == page::kTypeExtended ? 4u * page.extLength : 4u * page.header[page::kLength];
-}
-
 // The header a page type answered earlier in the command: version and length
 // are the page type's, whatever the address (the read's reply carries the
 // header of the page actually read, so a longer page is read again in full).
@@ -211,11 +228,11 @@ QvsLib2Status ReadWholePage(uint32_t adapterKey, uint32_t pageAddress, uint8_t p
         const uint32_t asked = pageSize;
         status = IssueConfig(adapterKey, kReadActions[mode], page, buffer.get(), asked);
         if (status != kQvsOk) return status;
-        // A reply without the page's header leaves the size as asked.
-        const uint32_t echoed = PageSizeOf(page, pageType);
-        const bool echoedHeader = (page.header[3] & 0x0F) == pageType && echoed != 0;
-        pageSize = echoedHeader ? echoed : asked;
-        if (pageSize <= asked) return kQvsOk;
+        if (!HeaderAnswered(page, pageType, pageNumber)) return kQvsFailed;
+        pageSize = PageSizeOf(page, pageType);
+        if (pageSize <= asked) {
+            return PageArrived(page, pageType, pageNumber, buffer.get(), pageSize) ? kQvsOk : kQvsFailed;
+        }
     }
     return kQvsFailed;  // the page grew between two reads
 }

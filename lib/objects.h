@@ -45,6 +45,9 @@ struct AdapterObject {
     void* eventFirst;
     void* eventLast;
     uint32_t irEnabled;
+    // How the last scan of devices, volumes and hot spares ended: a scan
+    // cut short leaves lists that are not the controller's.
+    QvsLib2Status scanStatus;
     uint32_t currentGeneration;
     uint32_t secondSeries;
     uint32_t flashAccelerator;

@@ -13,7 +13,8 @@ QvsLib2Status CountOnAdapter(const uint32_t* adapterKey, uint32_t* count, Get li
     const QvsLib2Status status = FindAdapter(adapterKey, &a);
     if (status != kQvsOk) return status;
     if (count != nullptr) *count = CountObjects(list(*a));
-    return kQvsOk;
+    // What a failed scan found is not the whole list.
+    return a->scanStatus;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "lib/api/volume_actions.h"
 #include "lib/api/volume_create.h"
 #include "lib/api/volume_info.h"
+#include "lib/api/walk_guard.h"
 #include "lib/api/write_guard.h"
 #include "lib/records.h"
 #include "lib/status.h"

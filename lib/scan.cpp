@@ -50,13 +50,15 @@ struct HandleSet {
     ~HandleSet() { PalFree(handles); }
 };
 
-void AddPathHandles(AdapterObject& a, uint8_t number, HandleSet& set) {
+// A disk without page 1 has no further paths; one whose page 1 could not be
+// read leaves the member set unknown, which fails the scan.
+QvsLib2Status AddPathHandles(AdapterObject& a, uint8_t number, HandleSet& set) {
     uint8_t* disk1 = nullptr;
     uint32_t size = 0;
-    if (ReadPageAlloc(&a.id.key, page::kTypeRaidPhysDisk, 1, 0, page::kFormDiskByNumber | number, &disk1, &size) !=
-        kQvsOk) {
-        return;
-    }
+    const QvsLib2Status status =
+        ReadPageAlloc(&a.id.key, page::kTypeRaidPhysDisk, 1, 0, page::kFormDiskByNumber | number, &disk1, &size);
+    if (status == kQvsConfigNoSuchPage) return kQvsOk;
+    if (status != kQvsOk) return status;
     const uint32_t paths = size > page::disk1::kNumPaths ? wire::Get8(disk1, page::disk1::kNumPaths) : 0;
     for (uint32_t i = 0; i < paths; ++i) {
         const uint32_t at = page::disk1::kPaths + i * page::disk1::kPathSize;
@@ -64,13 +66,13 @@ void AddPathHandles(AdapterObject& a, uint8_t number, HandleSet& set) {
         set.Add(wire::Get16(disk1, at + page::disk1::kPathDevHandle));
     }
     PalFree(disk1);
+    return kQvsOk;
 }
 
 QvsLib2Status CollectPhysDiskHandles(AdapterObject& a, HandleSet& set) {
     return WalkPhysDisks(a, [&](const uint8_t* disk0) {
         set.Add(wire::Get16(disk0, page::disk0::kDevHandle));
-        AddPathHandles(a, wire::Get8(disk0, page::disk0::kDiskNumber), set);
-        return kQvsOk;
+        return AddPathHandles(a, wire::Get8(disk0, page::disk0::kDiskNumber), set);
     });
 }
 
@@ -144,6 +146,7 @@ QvsLib2Status AddHostVisibleVolumes(AdapterObject& a) {
 }
 
 QvsLib2Status DeviceScan(AdapterObject& a, const HandleSet& members) {
+    WalkGuard guard(WalkLimit(a.iocFacts, sizeof a.iocFacts, WalkOf::kDevices));
     uint32_t previous = page::kStartHandle;
     for (;;) {
         uint8_t dev0[page::sasdev0::kSize] = {};
@@ -152,7 +155,8 @@ QvsLib2Status DeviceScan(AdapterObject& a, const HandleSet& members) {
         if (status == kQvsConfigNoSuchPage) break;
         if (status != kQvsOk) return status;
         const uint16_t handle = wire::Get16(dev0, page::sasdev0::kDevHandle);
-        if (handle == previous) break;  // a firmware that repeats itself must not loop us
+        const QvsLib2Status taken = guard.Take(handle);
+        if (taken != kQvsOk) return taken;
         previous = handle;
         const uint32_t kinds = wire::Get32(dev0, page::sasdev0::kDeviceInfo);
         if (!(kinds & kTakenDeviceKinds)) continue;
@@ -218,6 +222,7 @@ QvsLib2Status AddVolume(AdapterObject& a, const uint8_t* vol0, uint32_t size) {
 }
 
 QvsLib2Status RaidScan(AdapterObject& a) {
+    WalkGuard guard(WalkLimit(a.iocFacts, sizeof a.iocFacts, WalkOf::kVolumes));
     uint32_t previous = page::kStartHandle;
     for (;;) {
         uint8_t* vol0 = nullptr;
@@ -227,10 +232,10 @@ QvsLib2Status RaidScan(AdapterObject& a) {
         if (status == kQvsConfigNoSuchPage) break;
         if (status != kQvsOk) return status;
         const uint16_t handle = wire::Get16(vol0, page::vol0::kDevHandle);
-        const QvsLib2Status added = handle == previous ? kQvsOk : AddVolume(a, vol0, size);
+        QvsLib2Status added = guard.Take(handle);
+        if (added == kQvsOk) added = AddVolume(a, vol0, size);
         PalFree(vol0);
         if (added != kQvsOk) return added;
-        if (handle == previous) break;
         previous = handle;
     }
     return WalkPhysDisks(a, [&](const uint8_t* disk0) {
@@ -274,6 +279,7 @@ QvsLib2Status ScanAdapter(AdapterObject& a) {
         if (result == kQvsOk) result = raid;
     }
     if (a.irEnabled) RemoveMembersFromDevices(a, members);
+    a.scanStatus = result;
     return result;
 }
 

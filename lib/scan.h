@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lib/api/scan.h"
+#include "lib/api/walk_guard.h"
 #include "lib/config_page.h"
 #include "lib/objects.h"
 #include "lib/pages.h"
@@ -21,6 +22,7 @@ constexpr QvsLib2Status kQvsStopWalk = 0xFFFFFFFF;
 // with success).
 template <typename Visit>
 QvsLib2Status WalkPhysDisks(AdapterObject& a, Visit visit) {
+    WalkGuard guard(WalkLimit(a.iocFacts, sizeof a.iocFacts, WalkOf::kPhysDisks));
     uint32_t previous = page::kStartDiskNumber;
     for (;;) {
         uint8_t disk0[page::disk0::kSize] = {};
@@ -29,10 +31,10 @@ QvsLib2Status WalkPhysDisks(AdapterObject& a, Visit visit) {
         if (status == kQvsConfigNoSuchPage) return kQvsOk;
         if (status != kQvsOk) return status;
         const uint8_t number = wire::Get8(disk0, page::disk0::kDiskNumber);
+        const QvsLib2Status taken = guard.Take(number);
+        if (taken != kQvsOk) return taken;
         const QvsLib2Status visited = visit(disk0);
         if (visited != kQvsOk) return visited == kQvsStopWalk ? kQvsOk : visited;
-        if (number == previous) return kQvsOk;  // a firmware that repeats itself must not loop us
         previous = number;
     }
 }
-

@@ -174,6 +174,7 @@ void VisitFields(V& v, FaultRule& f) {
     v.Hex("iocStatus", f.iocStatus);
     v.Hex("iocLogInfo", f.iocLogInfo);
     v.Int("truncateReply", f.truncateReply);
+    v.Int("asPageAddress", f.asPageAddress);
     v.Bool("vanish", f.vanish);
     v.Int("lateReply", f.lateReply);
     v.Num("count", f.count);

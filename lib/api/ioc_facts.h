@@ -14,6 +14,7 @@ constexpr uint32_t kProductId = 26;         // u16
 constexpr uint32_t kCapabilities = 28;      // u32
 constexpr uint32_t kFirmwareVersion = 0x20; // u32
 constexpr uint32_t kMaxTargets = 0x2A;      // u16
+constexpr uint32_t kMaxEnclosures = 0x2E;   // u16
 
 constexpr uint16_t kMinimumMessageVersion = 0x0200;
 constexpr uint16_t kProductTypeMask = 0xF000;

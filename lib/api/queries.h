@@ -5,7 +5,8 @@
 
 #include "lib/status.h"
 
-// Counts are written even when the look-up fails.
+// Counts are written even when the look-up fails. After a scan of the
+// adapter that failed they count what it found and return its status.
 QvsLib2Status QvsLib2GetDeviceCount(const uint32_t* adapterKey, uint32_t* count);
 QvsLib2Status QvsLib2GetVolumeCount(const uint32_t* adapterKey, uint32_t* count);
 QvsLib2Status QvsLib2GetHotSpareCount(const uint32_t* adapterKey, uint32_t* count);

@@ -152,15 +152,17 @@ std::string Upper(const std::string& name) {
 
 // What the program must end with. LIST reports the adapters discovery
 // found, whatever follows. Any failure while a controller is opened leaves
-// it unfound, a reply cut short included (a page without its fields is no
-// answer). A command's own request that fails fails the command; one whose
-// reply is cut short was still carried out, which is a success, except for
-// CREATE, which cannot learn the new volume's handle.
+// it unfound (a page whose reply is cut short is a failed read). A command's
+// own request that fails fails the command; a change whose reply is cut
+// short was still carried out, which is a success, except for CREATE, which
+// cannot learn the new volume's handle; a page read cut short fails.
 Expected ExpectedOutcome(const Command& c, const std::string& fault, bool atWork) {
     const std::string name = Upper(c.name);
     const std::string failed = "QUILLARC: Error executing command " + name + ".";
     if (name == "LIST") return {0, kSucceeded};
-    if (fault == "truncated" && atWork) return name == "CREATE" ? Expected{1, failed} : Expected{0, kSucceeded};
+    if (fault == "truncated" && atWork && c.work != kLogPageRead) {
+        return name == "CREATE" ? Expected{1, failed} : Expected{0, kSucceeded};
+    }
     return {1, atWork ? failed : kNotFound};
 }
 
