@@ -170,8 +170,10 @@ TEST_F(DisplayReport, AFileOnAFullDiskFailsTheCommandNamingTheFile) {
     EXPECT_EQ(r.out, kBannerAndStart + kReport + lost + "QUILLARC: Error executing command DISPLAY.\n");
     EXPECT_EQ(r.exitStatus, 1);
     const auto json = machine_.Run({"--json", "0", "display", full.name}, "", full.env);
-    EXPECT_NE(json.out.find("\"text\": \"" + lost.substr(0, lost.size() - 1) + "\""), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"success\": false"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("{\"severity\":\"error\",\"text\":\"" + lost.substr(0, lost.size() - 1) + "\"}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"success\":false"), std::string::npos) << json.out;
     EXPECT_EQ(json.exitStatus, 1);
 }
 
