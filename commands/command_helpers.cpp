@@ -80,6 +80,12 @@ QvsLib2Status IssueOwnFrame(Controller* c, uint8_t* frame, uint32_t frameSize, u
     return result;
 }
 
+bool CloseOutputFile(PalFile* file, const char* name) {
+    if (PalFileClose(file)) return true;
+    PalPrintf("%s: Writing the file %s failed; the file is incomplete.\n", "QUILLARC", name);
+    return false;
+}
+
 int ReportDryRun(const char* what) {
     PalPrintf("%s: Dry run: %s; nothing was changed.\n", "QUILLARC", what);
     return 1;

@@ -34,6 +34,12 @@ QvsLib2Status IssueOwnFrame(Controller* controller, uint8_t* frame, uint32_t fra
 // and returns false: the list could not be read, which is not its end.
 bool TakeWalked(WalkGuard& guard, uint32_t id, const char* what);
 
+// Closes a file the command wrote its output to. False, after a line naming
+// the file, when not all of it reached the file (a full disk, a failed flush
+// or close): a file that holds part of a report or log must not pass for a
+// copy of it. A null file is no output file and gives true.
+bool CloseOutputFile(PalFile* file, const char* name);
+
 // A dry run's one line about what the command would have done, in place of
 // doing it; returns 1, the command's success.
 int ReportDryRun(const char* what);

@@ -212,26 +212,26 @@ int DisplayEnclosureInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
         &context);
 }
 
-bool TakeDisplayArguments(uint32_t argc, char** argv, PalFile** file) {
+bool TakeDisplayArguments(uint32_t argc, char** argv, PalFile** file, const char** fileName) {
     *file = nullptr;
+    *fileName = nullptr;
     if (argc < 3 || argc > 5) {
         PalPrintf("%s\n", kDisplayUsage);
         return false;
     }
-    const char* fileName = nullptr;
     if (argc == 4) {
         if (IsFruKeyword(argv[3])) {
             FruDisplayEnabled = 1;
         } else {
-            fileName = argv[3];
+            *fileName = argv[3];
         }
     } else if (argc == 5) {
         if (IsFruKeyword(argv[4])) FruDisplayEnabled = 1;
-        fileName = argv[3];
+        *fileName = argv[3];
     }
-    if (fileName != nullptr) {
-        *file = PalFileOpen(fileName, "w");
-        if (*file == nullptr) PalPrintf("WARNING : Unable to open the specified file %s for logging\n", fileName);
+    if (*fileName != nullptr) {
+        *file = PalFileOpen(*fileName, "w");
+        if (*file == nullptr) PalPrintf("WARNING : Unable to open the specified file %s for logging\n", *fileName);
     }
     return true;
 }
@@ -249,9 +249,10 @@ int DisplayReport(Controller* c, PalFile* file) {
 
 int CmndDisplay(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     PalFile* file = nullptr;
-    if (!TakeDisplayArguments(argc, argv, &file)) return 0;
+    const char* fileName = nullptr;
+    if (!TakeDisplayArguments(argc, argv, &file, &fileName)) return 0;
     PalPrintf("Read configuration has been initiated for controller %s\n", argv[1]);
     const int result = DisplayReport(c, file);
-    PalFileClose(file);
-    return result;
+    const bool written = CloseOutputFile(file, fileName);
+    return result && written ? 1 : 0;
 }

@@ -12,8 +12,9 @@ struct Controller;
 int CmndDisplay(Controller* controller, uint32_t argc, char** argv, int noprompt);
 // The command's arguments: false (usage printed) when their count is wrong;
 // sets FruDisplayEnabled for the FRU keyword and opens the named file
-// (*file stays null, with a warning, when it cannot be opened).
-bool TakeDisplayArguments(uint32_t argc, char** argv, PalFile** file);
+// (*file stays null, with a warning, when it cannot be opened); *fileName
+// is its name, for CloseOutputFile.
+bool TakeDisplayArguments(uint32_t argc, char** argv, PalFile** file, const char** fileName);
 // The report's sections and closing rule, on the console and into file.
 int DisplayReport(Controller* controller, PalFile* file);
 int DisplayControllerInfo(Controller* controller, PalFile* file);

@@ -1,5 +1,6 @@
 // DISPLAY in JSON mode: the controller, its volumes with their members, every
 // physical device, the enclosures, the boot devices and the health summary.
+#include "commands/command_helpers.h"
 #include "commands/device_entries.h"
 #include "commands/display.h"
 #include "commands/json_commands.h"
@@ -362,13 +363,14 @@ void WriteBootDevices(JsonWriter& out, const uint8_t* bios2) {
 // adds its lines there; the document itself carries no FRU data.
 int JsonDisplay(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     PalFile* file = nullptr;
-    if (!TakeDisplayArguments(argc, argv, &file)) return 0;
+    const char* fileName = nullptr;
+    if (!TakeDisplayArguments(argc, argv, &file, &fileName)) return 0;
     if (file != nullptr) {
         JsonDropConsoleText(true);
-        const int written = DisplayReport(c, file);
+        const int reported = DisplayReport(c, file);
         JsonDropConsoleText(false);
-        PalFileClose(file);
-        if (!written) return 0;
+        const bool written = CloseOutputFile(file, fileName);
+        if (!reported || !written) return 0;
     }
     JsonWriter& out = JsonData();
     WriteController(out, c);

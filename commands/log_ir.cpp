@@ -145,17 +145,26 @@ bool ClearLog(Controller* c) {
                                   log.bytes.get(), &size) == kQvsOk;
 }
 
-// What a clear would drop, read but not written.
-int ReportDryRunClear(Controller* c) {
+// What an upload would write or a clear would drop, read but neither
+// written to a file nor to the controller.
+int ReportDryRun(Controller* c, bool upload, const char* fileName) {
     LogPage log;
-    if (ReadFailed(ReadLogPage(c, log), true)) {
+    if (ReadFailed(ReadLogPage(c, log), !upload)) {
         PalPrintf("%s: LogIR command failed.\n", kProgram);
         return 0;
     }
-    char what[96];
-    PalSprintf(what, sizeof what, "the %u entries of the IR event log would be cleared",
-               static_cast<unsigned>(log.Count()));
-    return ReportDryRun(what);
+    // The file's name whole, however long a path the user gave.
+    const size_t size = 96 + (upload ? PalStrLen(fileName) : 0);
+    PalBlock<char> what(size);
+    if (!what) return 0;
+    if (upload) {
+        PalSprintf(what.get(), size, "the %u entries of the IR event log would be written to the file %s",
+                   static_cast<unsigned>(log.Count()), fileName);
+    } else {
+        PalSprintf(what.get(), size, "the %u entries of the IR event log would be cleared",
+                   static_cast<unsigned>(log.Count()));
+    }
+    return ::ReportDryRun(what.get());
 }
 
 bool ConfirmClear() {
@@ -192,22 +201,23 @@ int CmndLogIr(Controller* c, uint32_t argc, char** argv, int noprompt) {
     // The name is used where it stands, so any name the system accepts
     // (long names and paths included) reaches the file system unshortened.
     PalFile* file = nullptr;
+    const char* fileName = argc == 5 ? argv[4] : kDefaultFileName;
+    // A dry run writes no file: one already there keeps what it holds.
+    if (IsDryRun()) return ReportDryRun(c, upload, fileName);
     if (upload) {
-        const char* fileName = argc == 5 ? argv[4] : kDefaultFileName;
         file = PalFileOpen(fileName, "w");
         if (file == nullptr) {
             PalPrintf("WARNING : Unable to open the specified file %s for logging\n", fileName);
             return 0;
         }
-    } else if (IsDryRun()) {
-        return ReportDryRunClear(c);
     } else if (!noprompt && !ConfirmClear()) {
         return 0;
     }
 
-    const bool done = upload ? UploadLog(c, file) : ClearLog(c);
-    PalFileClose(file);
-    if (!done) {
+    const bool read = upload ? UploadLog(c, file) : ClearLog(c);
+    // A log that did not reach its file is no copy of it.
+    const bool written = CloseOutputFile(file, fileName);
+    if (!read || !written) {
         PalPrintf(upload ? "%s: Error uploading IR Log entries!\n" : "%s: Error clearing IR Log entries!\n", kProgram);
         PalPrintf("%s: LogIR command failed.\n", kProgram);
         return 0;

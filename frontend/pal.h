@@ -48,7 +48,10 @@ int PalCaptureV(const char* format, va_list args) PAL_PRINTF_LIKE(1, 0);
 
 // ---- Output file ----------------------------------------------------------
 PalFile* PalFileOpen(const char* name, const char* mode);
-void PalFileClose(PalFile* file);
+// Closes the file; 1 when everything printed to it reached it (every write,
+// the flush and the close succeeded), 0 when anything was lost, as on a full
+// disk. A null handle gives 1.
+int PalFileClose(PalFile* file);
 
 // ---- Console input --------------------------------------------------------
 // Reads one line (at most capacity - 1 characters) without its line end.

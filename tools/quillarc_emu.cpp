@@ -86,6 +86,17 @@ std::string Absolute(const std::string& path) {
     return path;
 }
 
+// The state file's absolute path, its own name left as given: a state path
+// that is a symbolic link stays the link, which a reset must not follow.
+std::string AbsoluteStatePath(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty() || name == "." || name == "..") return Absolute(path);
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string absoluteDir = Absolute(dir);
+    return (absoluteDir == "/" ? "" : absoluteDir) + "/" + name;
+}
+
 void MakeDirectories(const std::string& dir) {
     for (size_t at = 1; at <= dir.size(); ++at) {
         if (at != dir.size() && dir[at] != '/') continue;
@@ -176,7 +187,7 @@ int main(int argc, char** argv) {
         Fail(e.what());
     }
     std::string topologyPath = o.topology.empty() ? "" : Absolute(o.topology);
-    std::string statePath = o.state.empty() ? DefaultStatePath(o.topology, emulator->digest()) : Absolute(o.state);
+    std::string statePath = o.state.empty() ? DefaultStatePath(o.topology, emulator->digest()) : AbsoluteStatePath(o.state);
     try {
         if (o.reset) emu::StateStore(statePath, emulator->digest()).Reset();
         emu::StateStore::Validate(statePath, emulator->digest(), emu::Emulator::StateLockWaitFromEnvironment());

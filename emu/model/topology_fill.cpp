@@ -130,6 +130,17 @@ void CheckModel(const Model& model) {
         };
         for (size_t i = 0; i < a.expanders.size(); ++i)
             claim(a.expanders[i].handle, at + ".expanders[" + std::to_string(i) + "]");
+        // Every request finds a drive's port by climbing its expanders to
+        // the IOC: a loop of parents would have it climb forever.
+        for (size_t i = 0; i < a.expanders.size(); ++i) {
+            const Expander* e = &a.expanders[i];
+            for (size_t steps = 0; e != nullptr && e->parentHandle != 0; ++steps) {
+                if (steps == a.expanders.size())
+                    Fail(at + ".expanders[" + std::to_string(i) + "].parent: expander " +
+                         std::to_string(a.expanders[i].handle) + " is its own ancestor (the parents form a loop)");
+                e = FindExpander(a, e->parentHandle);
+            }
+        }
         for (size_t i = 0; i < a.devices.size(); ++i) {
             const Device& d = a.devices[i];
             std::string where = at + ".devices[" + std::to_string(i) + "]";

@@ -26,21 +26,56 @@ std::string ErrnoText(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
+// A field of another type is as foreign as a missing one.
+std::string StringField(const nlohmann::json& doc, const char* name) {
+    const auto it = doc.find(name);
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Whether text that is not JSON is a state file cut short (by a full disk or
+// a crash of the machine): it is still ours to replace. The writer puts the
+// format first; anything else, a topology or somebody's notes, is not ours,
+// and --reset must never take it for a state file.
+bool CutShortState(const std::string& text) {
+    const std::string expected = std::string("{\"format\":\"") + kFormat + "\"";
+    std::string start;  // the text without the blanks between its tokens
+    bool inString = false;
+    for (char c : text) {
+        if (start.size() == expected.size()) break;
+        if (inString || (c != ' ' && c != '\n' && c != '\t' && c != '\r')) start += c;
+        if (c == '"') inString = !inString;
+    }
+    return text.empty() || start == expected;
+}
+
+// Whether a reset may remove a file with this text: a state file, however
+// spoilt, or an empty file.
+bool IsStateText(const std::string& text) {
+    try {
+        const nlohmann::json doc = nlohmann::json::parse(text);
+        return doc.is_object() && StringField(doc, "format") == kFormat;
+    } catch (const nlohmann::json::exception&) {
+        return CutShortState(text);
+    }
+}
+
+[[noreturn]] void NotAStateFile(const std::string& path, const std::string& advice) {
+    throw TopologyError("state file " + path + " is not an emulator state file; " + advice);
+}
+
 Model ParseState(const std::string& text, const std::string& path, const std::string& digest) {
+    const char* const kNotOurs = "name another file with --state";
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception&) {
+        if (!CutShortState(text)) NotAStateFile(path, kNotOurs);
         throw TopologyError("state file " + path + " is corrupt (not valid JSON); run with --reset to start over");
     }
-    // A field of another type is as foreign as a missing one.
-    auto field = [&doc](const char* name) {
-        const auto it = doc.find(name);
-        return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    if (!doc.is_object() || field("format") != kFormat || !doc.contains("model"))
-        throw TopologyError("state file " + path + " is not an emulator state file; run with --reset to start over");
-    if (field("topology") != digest)
+    if (!doc.is_object() || StringField(doc, "format") != kFormat) NotAStateFile(path, kNotOurs);
+    if (!doc.contains("model"))
+        throw TopologyError("state file " + path + " is corrupt (no model); run with --reset to start over");
+    if (StringField(doc, "topology") != digest)
         throw TopologyError("state file " + path + " belongs to another topology; run with --reset to start over");
     try {
         return ModelFromJson(doc["model"]);
@@ -210,16 +245,44 @@ void StateStore::Transact(Model& model, const Model& topology, const std::functi
     Unlock();
 }
 
-void StateStore::Reset() {
-    Lock();
-    int result = ::unlink(path_.c_str());
-    int saved = errno;
-    Unlock();
-    loaded_ = false;
-    if (result != 0 && saved != ENOENT) {
-        errno = saved;
+void StateStore::RemoveStateFile() const {
+    // Whatever the path names, only a state file of ours goes: a path given
+    // by mistake (a topology, a link to a system file) must survive a reset.
+    struct stat named;
+    if (::lstat(path_.c_str(), &named) != 0) {
+        if (errno == ENOENT) return;
         throw TopologyError(ErrnoText("cannot remove state file", path_));
     }
+    if (S_ISLNK(named.st_mode)) throw TopologyError("state file " + path_ + " is a symbolic link; not removed");
+    if (!S_ISREG(named.st_mode)) throw TopologyError("state file " + path_ + " is not a regular file; not removed");
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw TopologyError(ErrnoText("cannot read state file", path_));
+    std::string text;
+    struct stat opened;
+    bool readable = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    char buffer[65536];
+    for (ssize_t n = 1; readable && n != 0;) {
+        n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) text.append(buffer, static_cast<size_t>(n));
+        readable = n >= 0 || errno == EINTR;
+    }
+    ::close(fd);
+    if (!readable) throw TopologyError("cannot read state file " + path_ + "; not removed");
+    if (!IsStateText(text)) NotAStateFile(path_, "not removed");
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
+        throw TopologyError(ErrnoText("cannot remove state file", path_));
+}
+
+void StateStore::Reset() {
+    Lock();
+    try {
+        RemoveStateFile();
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+    loaded_ = false;
 }
 
 void StateStore::Validate(const std::string& path, const std::string& digest, double lockWaitSeconds) {

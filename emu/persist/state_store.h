@@ -34,7 +34,10 @@ public:
     // Throws TopologyError when the file cannot be read, parsed or written.
     void Transact(Model& model, const Model& topology, const std::function<bool(Model&)>& step);
 
-    // Removes the saved state (under the lock); the next run starts from the topology.
+    // Removes the saved state (under the lock); the next run starts from the
+    // topology. Only a regular file that is a state file (or empty) is
+    // removed, never through a symbolic link; anything else throws
+    // TopologyError and stays.
     void Reset();
 
     // Reads and checks the file without keeping anything; throws TopologyError.
@@ -47,6 +50,7 @@ private:
     void Refresh(Model& model, const Model& topology);
     void Save(const Model& model);
     void RemoveStaleTemporaries() const;
+    void RemoveStateFile() const;
 
     std::string path_;
     std::string digest_;

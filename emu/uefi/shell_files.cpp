@@ -43,8 +43,19 @@ EFI_STATUS EFIAPI DeleteFile(SHELL_FILE_HANDLE handle) {
 
 EFI_STATUS EFIAPI WriteFile(SHELL_FILE_HANDLE handle, UINTN* size, VOID* buffer) {
     File* f = Of(handle);
-    *size = std::fwrite(buffer, 1, *size, f->stream);
-    return std::ferror(f->stream) ? EFI_DEVICE_ERROR : EFI_SUCCESS;
+    int64_t& room = StandInFirmware::Current().volumeFree;
+    const UINTN wanted = *size;
+    const UINTN fits = room >= 0 && static_cast<uint64_t>(room) < wanted ? static_cast<UINTN>(room) : wanted;
+    *size = std::fwrite(buffer, 1, fits, f->stream);
+    if (room >= 0) room -= static_cast<int64_t>(*size);
+    if (std::ferror(f->stream)) return EFI_DEVICE_ERROR;
+    return *size < wanted ? EFI_VOLUME_FULL : EFI_SUCCESS;
+}
+
+// What the host still buffers reaches the file here, and a host file that
+// cannot take it fails here as a firmware's full volume would.
+EFI_STATUS EFIAPI FlushFile(SHELL_FILE_HANDLE handle) {
+    return std::fflush(Of(handle)->stream) == 0 ? EFI_SUCCESS : EFI_DEVICE_ERROR;
 }
 
 EFI_STATUS EFIAPI SetFilePosition(SHELL_FILE_HANDLE handle, UINT64 position) {
@@ -61,6 +72,7 @@ void InstallShell(EFI_SHELL_PROTOCOL& shell) {
     shell.CloseFile = CloseFile;
     shell.DeleteFile = DeleteFile;
     shell.WriteFile = WriteFile;
+    shell.FlushFile = FlushFile;
     shell.SetFilePosition = SetFilePosition;
 }
 

@@ -55,6 +55,10 @@ public:
     std::string input;                     // keys read from here when inputFromHost is false
     bool inputFromHost = true;
 
+    // Bytes the shell's file system still takes; a write beyond them is cut
+    // short with EFI_VOLUME_FULL. Negative: no limit.
+    int64_t volumeFree = -1;
+
     // What the program did, for tests.
     struct PageAllocation {
         size_t pages;

@@ -4,9 +4,12 @@
 // state of QUILLARC_EMU_STATE, as quillarc-emu sets them:
 //   quillarc-emu [--topology F] [--state F] -- quillarc-uefi-host ARGS
 // The process exits with the program's status (the image itself always
-// tells the shell it succeeded).
+// tells the shell it succeeded). QUILLARC_EMU_UEFI_VOLUME_FREE=N fills the
+// shell's file system after N more bytes (docs/topology.md).
+#include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "emu/uefi/stand_in_firmware.h"
 #include "platform/uefi/entry.h"
@@ -21,6 +24,14 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> args(argv, argv + argc);
     emu::uefi::StandInFirmware firmware(*emulator, args);
+    if (const char* free = std::getenv("QUILLARC_EMU_UEFI_VOLUME_FREE"); free != nullptr && *free != '\0') {
+        const std::string text = free;
+        if (text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+            std::cerr << "quillarc-uefi-host: QUILLARC_EMU_UEFI_VOLUME_FREE: \"" << text << "\" is not a number of bytes\n";
+            return 2;
+        }
+        firmware.volumeFree = std::stoll(text);
+    }
     const int status = uefi::RunProgram(firmware.image(), firmware.system());
     return status < 0 ? 1 : status;
 }

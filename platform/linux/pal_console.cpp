@@ -66,10 +66,18 @@ PalFile* PalFileOpen(const char* name, const char* mode) {
     return file;
 }
 
-void PalFileClose(PalFile* file) {
-    if (file == nullptr) return;
-    if (file->stream != nullptr) fclose(file->stream);
+int PalFileClose(PalFile* file) {
+    if (file == nullptr) return 1;
+    // The stream keeps a failed write's mark; what it still buffers meets
+    // the disk only at the flush, and some file systems report at close.
+    bool written = true;
+    if (file->stream != nullptr) {
+        written = ferror(file->stream) == 0;
+        written = fflush(file->stream) == 0 && written;
+        written = fclose(file->stream) == 0 && written;
+    }
     PalFree(file);
+    return written ? 1 : 0;
 }
 
 char* PalReadLine(char* buffer, uint32_t capacity) {

@@ -75,6 +75,7 @@ int PalSprintf(char* buffer, size_t capacity, const char* format, ...) {
 struct PalFile {
     EFI_SHELL_PROTOCOL* shell;
     SHELL_FILE_HANDLE handle;
+    bool failed;  // a write was refused or cut short: the file misses text
 };
 
 namespace {
@@ -153,13 +154,19 @@ PalFile* PalFileOpen(const char* name, const char* mode) {
     }
     file->shell = shell;
     file->handle = handle;
+    file->failed = false;
     return file;
 }
 
-void PalFileClose(PalFile* file) {
-    if (file == nullptr) return;
-    file->shell->CloseFile(file->handle);
+int PalFileClose(PalFile* file) {
+    if (file == nullptr) return 1;
+    // The file system may hold written data until a flush, and reports a
+    // full volume there; closing reports nothing in most firmware.
+    bool written = !file->failed;
+    written = !uefi::Failed(file->shell->FlushFile(file->handle)) && written;
+    written = !uefi::Failed(file->shell->CloseFile(file->handle)) && written;
     PalFree(file);
+    return written ? 1 : 0;
 }
 
 int PalFilePrintf(PalFile* file, const char* format, ...) {
@@ -173,8 +180,9 @@ int PalFilePrintf(PalFile* file, const char* format, ...) {
     size_t done = 0;
     while (done < length) {
         size_t taken = 0;
-        UINTN bytes = uefi::FileText(text + done, length - done, &taken, lines, sizeof lines);
-        file->shell->WriteFile(file->handle, &bytes, lines);
+        const UINTN wanted = uefi::FileText(text + done, length - done, &taken, lines, sizeof lines);
+        UINTN bytes = wanted;
+        if (uefi::Failed(file->shell->WriteFile(file->handle, &bytes, lines)) || bytes != wanted) file->failed = true;
         done += taken;
     }
     return static_cast<int>(length);

@@ -89,7 +89,7 @@ int PalFilePrintf(PalFile* file, const char* format, ...) {
 
 PalFile* PalFileOpen(const char* name, const char*) { return name != nullptr && name[0] != '\0' ? &g_sink : nullptr; }
 
-void PalFileClose(PalFile*) {}
+int PalFileClose(PalFile*) { return 1; }
 
 char* PalReadLine(char* buffer, uint32_t capacity) {
     if (capacity == 0) return buffer;

@@ -137,8 +137,13 @@ std::string FileText(const std::string& linuxText) {
     return text;
 }
 
+FullDiskFile FileOnAFullDisk() {
+    if (ProgramUnderTest() == "uefi") return {"full.log", {{"QUILLARC_EMU_UEFI_VOLUME_FREE", "0"}}};
+    return {"/dev/full", {}};
+}
+
 ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const std::string& stdinText,
-                                   const std::vector<EnvChange>& env) const {
+                                   const std::vector<EnvChange>& env, int timeoutSeconds) const {
     std::vector<EnvChange> fullEnv{{"QUILLARC_DEBUG", "", true}, {"QUILLARC_DEBUG_LEVEL", "", true},
                                    {"XDG_STATE_HOME", dir_.path(), false}};
     const char* direct = DirectProgram();
@@ -155,7 +160,7 @@ ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const s
     argv.push_back(direct != nullptr ? direct : QUILLARC_BIN);
     argv.insert(argv.end(), args.begin(), args.end());
     fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-    ProgramResult result = RunProgram(argv, stdinText, fullEnv, dir_.path());
+    ProgramResult result = RunProgram(argv, stdinText, fullEnv, dir_.path(), timeoutSeconds);
     if (direct != nullptr) result.out = WithoutAnswerEcho(WithoutDriverHandover(result.out), stdinText);
     return result;
 }

@@ -27,7 +27,7 @@ public:
     explicit EmulatedMachine(const std::string& topologyJson = "");
 
     ProgramResult Run(const std::vector<std::string>& args, const std::string& stdinText = "",
-                      const std::vector<EnvChange>& env = {}) const;
+                      const std::vector<EnvChange>& env = {}, int timeoutSeconds = kDefaultTimeoutSeconds) const;
     const ScratchDir& dir() const { return dir_; }
 
 private:
@@ -57,6 +57,17 @@ std::string PercentComplete(const std::string& linuxText);
 // text: the UEFI program ends lines with carriage return and line feed and
 // writes a tab as five blanks.
 std::string FileText(const std::string& linuxText);
+
+// A file on a full disk for the program under test, and what its run needs
+// for that: the Linux and DOS programs write host files, and /dev/full
+// takes none of their writes; the UEFI program writes through its stand-in
+// firmware, whose volume is made full instead (its shell would replace a
+// host device file with a plain one).
+struct FullDiskFile {
+    std::string name;
+    std::vector<EnvChange> env;
+};
+FullDiskFile FileOnAFullDisk();
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);

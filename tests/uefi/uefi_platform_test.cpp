@@ -250,13 +250,13 @@ TEST(UefiShell, FilesEndLinesWithCarriageReturnAndAreReplacedWhole) {
     ASSERT_NE(file, nullptr);
     PalFilePrintf(file, "%02X|%x|a\tb\n", 10, 0xab);
     PalFilePrintf(file, "%s", "100%dd\n");
-    PalFileClose(file);
+    EXPECT_EQ(PalFileClose(file), 1);
     EXPECT_EQ(testsupport::ReadFile(path), "0A|ab|a     b\r\n100%dd\r\n");
 
     file = PalFileOpen(path.c_str(), "a");
     ASSERT_NE(file, nullptr);
     PalFilePrintf(file, "more\n");
-    PalFileClose(file);
+    EXPECT_EQ(PalFileClose(file), 1);
     EXPECT_EQ(testsupport::ReadFile(path), "0A|ab|a     b\r\n100%dd\r\nmore\r\n");
     EXPECT_EQ(PalFileOpen(dir.File("no/such/dir").c_str(), "w"), nullptr);
     // A name the firmware cannot take whole is refused, not cut to another.
@@ -267,6 +267,30 @@ TEST(UefiShell, FilesEndLinesWithCarriageReturnAndAreReplacedWhole) {
     PalFileClose(longest);
     std::remove(longName.substr(1).c_str());
     PalFilePrintf(nullptr, "nothing\n");
+}
+
+// A volume that fills up refuses a write or cuts it short; a file system
+// that holds data until the flush reports there. Either way the file is not
+// whole, and closing it says so.
+TEST(UefiShell, AFileThatDidNotGetEverythingFailsToClose) {
+    testsupport::ScratchDir dir;
+    const std::string path = dir.File("out.txt");
+    ProgramRun run({"list"});
+    uefi::g_firmware = uefi::Firmware{run.firmware.image(), run.firmware.system(), run.firmware.system()->BootServices};
+    run.firmware.volumeFree = 6;
+    PalFile* file = PalFileOpen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    PalFilePrintf(file, "first\n");
+    PalFilePrintf(file, "second\n");
+    EXPECT_EQ(PalFileClose(file), 0);
+    EXPECT_EQ(testsupport::ReadFile(path), "first\r");
+    run.firmware.volumeFree = -1;
+    // Appending opens without deleting first: /dev/full stays as it is.
+    file = PalFileOpen("/dev/full", "a");
+    ASSERT_NE(file, nullptr);
+    PalFilePrintf(file, "buffered, then lost at the flush\n");
+    EXPECT_EQ(PalFileClose(file), 0);
+    EXPECT_EQ(PalFileClose(nullptr), 1);
 }
 
 TEST(UefiShell, LineInputEchoesAndTakesBackspace) {

@@ -162,6 +162,21 @@ TEST_F(DisplayReport, UnopenableFileLeavesTheConsoleReport) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
+// A report file that did not get the whole report is not taken for one.
+TEST_F(DisplayReport, AFileOnAFullDiskFailsTheCommandNamingTheFile) {
+    const auto full = testsupport::FileOnAFullDisk();
+    const std::string lost = "QUILLARC: Writing the file " + full.name + " failed; the file is incomplete.\n";
+    const auto r = machine_.Run({"0", "display", full.name}, "", full.env);
+    EXPECT_EQ(r.out, kBannerAndStart + kReport + lost + "QUILLARC: Error executing command DISPLAY.\n");
+    EXPECT_EQ(r.exitStatus, 1);
+    const auto json = machine_.Run({"--json", "0", "display", full.name}, "", full.env);
+    EXPECT_NE(json.out.find("{\"severity\":\"error\",\"text\":\"" + lost.substr(0, lost.size() - 1) + "\"}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"success\":false"), std::string::npos) << json.out;
+    EXPECT_EQ(json.exitStatus, 1);
+}
+
 TEST_F(DisplayReport, WrongArgumentCountPrintsUsage) {
     const auto r = machine_.Run({"0", "display", "a", "b", "c"});
     EXPECT_EQ(r.out, std::string(testsupport::kBanner) +

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,20 +133,16 @@ TEST(Concurrency, KilledWhileSavingLeavesAReadableState) {
     // leaves behind: half a file beside the whole one.
     const std::string planted = machine.dir().File("state.json.tmp.999999");
     testsupport::WriteFile(planted, "{\"format\": \"quillarc-emu st");
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
     std::mt19937 random(20);
     int kills = 0, leftovers = 0;
     for (int i = 0; i < 24; ++i) {
         const std::string volume = i % 2 ? "286" : "285";
-        const pid_t pid = fork();
+        const pid_t pid = testsupport::StartProgram(
+            {QUILLARC_EMU_BIN, "--state", machine.dir().File("state.json"), "--", QUILLARC_BIN, "0", "bootir", volume},
+            {{"XDG_STATE_HOME", machine.dir().path()}}, machine.dir().path(), 0, devNull, 2);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (chdir(machine.dir().path().c_str()) != 0) _exit(126);
-            setenv("XDG_STATE_HOME", machine.dir().path().c_str(), 1);
-            if (!freopen("/dev/null", "w", stdout)) _exit(126);
-            execl(QUILLARC_EMU_BIN, QUILLARC_EMU_BIN, "--state", machine.dir().File("state.json").c_str(), "--",
-                  QUILLARC_BIN, "0", "bootir", volume.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 150000));
         kill(pid, SIGKILL);
         int status = 0;
@@ -160,6 +157,7 @@ TEST(Concurrency, KilledWhileSavingLeavesAReadableState) {
     // The next run that saves clears what dead runs left.
     ASSERT_EQ(machine.Run({"0", "bootir", "285"}).exitStatus, 0);
     EXPECT_EQ(Temporaries(machine), 0);
+    close(devNull);
     std::printf("killed runs: %d of 24, %d of them in the middle of a save (temporary left behind)\n", kills,
                 leftovers);
 }

@@ -284,6 +284,17 @@ TEST(LogIr, UploadReadsAndClearWritesTheLogPage) {
     EXPECT_EQ(LogPageRequests(machine) - upload, 4);  // the same, then header and write
 }
 
+// An upload whose file did not get the whole log is no copy of it: it fails,
+// naming the file, so that a script does not go on to clear the log.
+TEST(LogIr, UploadToAFullDiskFailsNamingTheFile) {
+    EmulatedMachine machine;
+    const auto full = testsupport::FileOnAFullDisk();
+    const auto r = machine.Run({"0", "logir", "upload", full.name}, "", full.env);
+    EXPECT_EQ(r.out, kBanner + "QUILLARC: Writing the file " + full.name + " failed; the file is incomplete.\n" +
+                         "QUILLARC: Error uploading IR Log entries!\nQUILLARC: LogIR command failed.\n" + kError);
+    EXPECT_EQ(r.exitStatus, 1);
+}
+
 // A controller that refuses the page: the upload's file stays empty.
 TEST(LogIr, FailedReadLeavesTheFileEmpty) {
     EmulatedMachine machine(R"({"adapters": [{"iocNumber": 0, "node": "/dev/qvs3ctl", "irFirmware": true,

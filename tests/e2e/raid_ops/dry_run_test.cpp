@@ -3,6 +3,8 @@
 // emulated controller's saved state is the same byte for byte afterwards.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -68,6 +70,10 @@ const Case kCases[] = {
      DryRun("BOOTENCL would name enclosure 0x50AF0C1000400002 slot 3 in BIOS page 2") + Completed("BOOTENCL"), 0},
     {"LogIrClear", true, {"0", "logir", "clear"},
      DryRun("the 4 entries of the IR event log would be cleared") + Completed("LOGIR"), 0},
+    {"LogIrUploadWritesNoFile", true, {"0", "logir", "upload", "kept.log"},
+     DryRun("the 4 entries of the IR event log would be written to the file kept.log") + Completed("LOGIR"), 0},
+    {"LogIrUploadToTheDefaultFile", true, {"0", "logir", "upload", "noprompt"},
+     DryRun("the 4 entries of the IR event log would be written to the file logir.log") + Completed("LOGIR"), 0},
 };
 
 class DryRunCase : public ::testing::TestWithParam<Case> {};
@@ -84,6 +90,9 @@ TEST_P(DryRunCase, SaysWhatItWouldDoAndChangesNothing) {
     ASSERT_EQ(machine.Run({"0", "locate", c.defaultMachine ? "2:4" : "2:0", "on"}).exitStatus, 0);
     const std::string before = testsupport::ReadFile(machine.dir().File("state.json"));
     ASSERT_FALSE(before.empty());
+    // Nor does a dry run write a file: one there keeps what it holds, and
+    // none is made.
+    testsupport::WriteFile(machine.dir().File("kept.log"), "the only copy\n");
 
     std::vector<std::string> args = {"--dry-run"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -91,6 +100,8 @@ TEST_P(DryRunCase, SaysWhatItWouldDoAndChangesNothing) {
     EXPECT_EQ(r.out, kBanner + c.output);
     EXPECT_EQ(r.exitStatus, c.exitStatus);
     EXPECT_EQ(testsupport::ReadFile(machine.dir().File("state.json")), before);
+    EXPECT_EQ(testsupport::ReadFile(machine.dir().File("kept.log")), "the only copy\n");
+    EXPECT_NE(access(machine.dir().File("logir.log").c_str(), F_OK), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DryRunCase, ::testing::ValuesIn(kCases),

@@ -3,7 +3,7 @@
 //   control_probe open PATH           open and report the errno
 //   control_probe openat DIR NAME     the same with openat on a descriptor of DIR
 //   control_probe fopen PATH          the same with fopen "r+"
-//   control_probe spoil FILE          IOC Facts, FILE overwritten with garbage, IOC Facts twice
+//   control_probe spoil FILE          IOC Facts, FILE overwritten with a state cut short, IOC Facts twice
 //   control_probe facts               IOC Facts of IOC 0 through a dup'ed descriptor
 //   control_probe slot SLOT COUNT     write COUNT different slot controls (state changes)
 //   control_probe bench N             N configuration page reads; prints microseconds per request
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 3; ++i) {
             if (i == 1) {
                 FILE* f = std::fopen(argv[2], "w");
-                std::fputs("{ spoilt", f);
+                std::fputs("{\"format\": \"quillarc-emu state 1\", \"model\": { spoilt", f);  // cut short
                 std::fclose(f);
             }
             std::printf("ioctl %d\n", Issue(fd, facts, reply) == 0 ? 0 : errno);

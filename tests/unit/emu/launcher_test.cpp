@@ -104,16 +104,67 @@ TEST_F(Launcher, UnusableTopologyOrStateGivesOneErrorLineAndLeavesTheFileAlone) 
     EXPECT_EQ(std::count(badTopology.err.begin(), badTopology.err.end(), '\n'), 1) << badTopology.err;
     EXPECT_NE(badTopology.err.find("phys"), std::string::npos);
 
-    std::ofstream(state_) << "{ truncated";
+    const std::string cutShort = "{\n \"format\": \"quillarc-emu state 1\",\n \"mod";
+    std::ofstream(state_) << cutShort;
     ProgramResult badState = Run({"--", EMU_PROBE_BIN, "facts"});
     EXPECT_NE(badState.exitStatus, 0);
     EXPECT_EQ(badState.out, "");
     EXPECT_EQ(std::count(badState.err.begin(), badState.err.end(), '\n'), 1) << badState.err;
     std::ifstream in(state_);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "{ truncated");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), cutShort);
 
     ProgramResult reset = Run({"--reset", "--", EMU_PROBE_BIN, "facts"});
     EXPECT_EQ(reset.exitStatus, 0) << reset.err;
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Launcher, AResetRemovesOnlyAStateFileNeverThroughALink) {
+    const std::string topology = dir_ + "/machine.json", notes = dir_ + "/notes.txt";
+    std::ofstream(topology) << "{\"adapters\": [{\"node\": \"/dev/qvs3ctl\"}]}";
+    std::ofstream(notes) << "my notes\n";
+    ASSERT_EQ(Run({"--", EMU_PROBE_BIN, "slot", "3", "1"}).exitStatus, 0);  // a real state file
+    const std::string saved = Contents(state_);
+    ASSERT_NE(saved, "");
+    const std::string link = dir_ + "/link.json";
+    const struct {
+        std::string state;     // what --state names
+        std::string kept;      // the file that must survive
+        std::string linksTo;  // state is made a link to this
+        std::string says;
+    } cases[] = {
+        {topology, topology, "", "is not an emulator state file"},
+        {notes, notes, "", "is not an emulator state file"},
+        {link, notes, notes, "is a symbolic link"},
+        {link, state_, state_, "is a symbolic link"},
+        {"link.json", state_, state_, "is a symbolic link"},  // relative, from the working directory
+    };
+    for (const auto& c : cases) {
+        if (!c.linksTo.empty()) {
+            ASSERT_EQ(symlink(c.linksTo.c_str(), link.c_str()), 0);
+        }
+        const std::string before = Contents(c.kept);
+        // The advice given without --reset must not lead to a loss either.
+        ProgramResult refused = RunProgram({QUILLARC_EMU_BIN, "--state", c.state, "--", EMU_PROBE_BIN, "facts"}, "",
+                                           {{"XDG_STATE_HOME", dir_}}, dir_);
+        EXPECT_EQ(refused.err.find("--reset"), std::string::npos) << refused.err;
+        ProgramResult reset = RunProgram({QUILLARC_EMU_BIN, "--state", c.state, "--reset"}, "",
+                                         {{"XDG_STATE_HOME", dir_}}, dir_);
+        EXPECT_EQ(reset.exitStatus, 2) << c.state;
+        EXPECT_EQ(std::count(reset.err.begin(), reset.err.end(), '\n'), 1) << reset.err;
+        EXPECT_NE(reset.err.find(c.says), std::string::npos) << reset.err;
+        EXPECT_EQ(Contents(c.kept), before) << c.state;
+        if (!c.linksTo.empty()) {
+            struct stat st;
+            EXPECT_EQ(lstat(link.c_str(), &st), 0);
+            unlink(link.c_str());
+        }
+    }
+    EXPECT_EQ(Run({"--reset"}).exitStatus, 0);
+    EXPECT_NE(access(state_.c_str(), F_OK), 0);
 }
 
 TEST_F(Launcher, TwoConcurrentRunsLoseNoChangeAndLeaveAValidFile) {

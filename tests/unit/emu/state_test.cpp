@@ -60,6 +60,12 @@ TEST(Topology, BadTopologiesAreRefusedWithOneLineNamingTheElement) {
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "devices": [{"handle": 9, "blocks": 9}, {"handle": 9, "blocks": 9}]}]})",
          "used twice"},
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "pci": {"bus": "0x1G"}}]})", "pci.bus"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "expanders": [{"handle": 9, "parent": 9}],
+              "devices": [{"handle": 11, "blocks": 9, "parent": 9}]}]})",
+         "expanders[0].parent: expander 9 is its own ancestor"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "expanders": [{"handle": 8}, {"handle": 9, "parent": 12},
+              {"handle": 12, "parent": 9}], "devices": [{"handle": 11, "blocks": 9, "parent": 12}]}]})",
+         "expanders[1].parent: expander 9 is its own ancestor"},
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "iocNumber": 300}]})", "out of range"},
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "volumes": [{"handle": 99, "members": [{"physDisk": 0}]}]}]})",
          "no physical disk 0"},
@@ -160,17 +166,26 @@ TEST(StateFile, AFailedSaveLeavesNothingInTheProcessAndStaleTemporariesGo) {
 TEST(StateFile, UnusableStateFilesAreReportedNotReplaced) {
     std::string dir = TempDir();
     auto e = Emulator::FromDefaultTopology();
+    // A file that is not a state file is somebody else's: neither the
+    // message nor a reset may treat it as one.
     struct Case {
         const char* content;
         const char* mentions;
+        bool ours;  // a reset removes it, and the message advises one
     };
     const Case cases[] = {
-        {"{ not json", "corrupt"},
-        {R"({"format": "quillarc-emu state 1", "model": {"adapters": [{"iocNumber": 1e999}]}})", "corrupt"},
-        {R"({"format": 1, "topology": 2, "model": {}})", "not an emulator state file"},
-        {R"(["format", "topology"])", "not an emulator state file"},
-        {R"({"format": "something else"})", "not an emulator state file"},
-        {R"({"format": "quillarc-emu state 1", "topology": "0000", "model": {}})", "another topology"},
+        {"", "corrupt", true},
+        {"{\n \"format\": \"quillarc-emu state 1\",\n \"model\": {\n  \"adap", "corrupt", true},
+        {R"({"format": "quillarc-emu state 1", "model": {"adapters": [{"iocNumber": 1e999}]}})", "corrupt", true},
+        {R"({"format": "quillarc-emu state 1", "topology": "0000", "model": {}})", "another topology", true},
+        {R"({"format": "quillarc-emu state 1"})", "corrupt", true},
+        {"{ not json", "not an emulator state file", false},
+        {"{\"format\": \"quillarc-emu state 1 and more\"", "not an emulator state file", false},
+        {"my notes\n", "not an emulator state file", false},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl"}]})", "not an emulator state file", false},
+        {R"({"format": 1, "topology": 2, "model": {}})", "not an emulator state file", false},
+        {R"(["format", "topology"])", "not an emulator state file", false},
+        {R"({"format": "something else"})", "not an emulator state file", false},
     };
     for (const auto& c : cases) {
         std::string path = dir + "/bad.json";
@@ -180,12 +195,53 @@ TEST(StateFile, UnusableStateFilesAreReportedNotReplaced) {
             ADD_FAILURE() << c.content;
         } catch (const TopologyError& err) {
             EXPECT_NE(std::string(err.what()).find(c.mentions), std::string::npos) << err.what();
+            EXPECT_EQ(std::string(err.what()).find("--reset") != std::string::npos, c.ours) << err.what();
         }
         EXPECT_THROW(e->UseStateFile(path), TopologyError);
         std::ifstream in(path);
         std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(kept, c.content);
+        if (c.ours) {
+            EXPECT_NO_THROW(StateStore(path, e->digest()).Reset()) << c.content;
+            EXPECT_NE(::access(path.c_str(), F_OK), 0) << c.content;
+        } else {
+            EXPECT_THROW(StateStore(path, e->digest()).Reset(), TopologyError) << c.content;
+            EXPECT_EQ(::access(path.c_str(), F_OK), 0) << c.content;
+        }
     }
+}
+
+TEST(StateFile, AResetRemovesNoLinkNorWhatALinkNames) {
+    const std::string dir = TempDir();
+    auto e = Emulator::FromDefaultTopology();
+    const std::string state = dir + "/state.json", victim = dir + "/victim";
+    e->UseStateFile(state);
+    e->Reset();  // nothing there yet: nothing to remove
+    PageRead bios = ReadPage(*e, 0, 0x02, 2, 0, 0);
+    bios.page[28] = 0;
+    ASSERT_EQ(WritePage(*e, 0, bios.page, 4), 0);  // a real state file now
+    std::ofstream(victim) << "root:x:0:0\n";
+    ASSERT_EQ(::mkdir((dir + "/directory").c_str(), 0700), 0);
+    // A link to a state file is refused as well: the link is not the file.
+    for (const std::string& target : {victim, state, dir + "/directory"}) {
+        const std::string link = dir + "/link.json";
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        try {
+            StateStore(link, e->digest()).Reset();
+            ADD_FAILURE() << target;
+        } catch (const TopologyError& err) {
+            EXPECT_EQ(std::string(err.what()), "state file " + link + " is a symbolic link; not removed");
+        }
+        struct stat st;
+        EXPECT_EQ(::lstat(link.c_str(), &st), 0) << target;
+        EXPECT_EQ(::access(target.c_str(), F_OK), 0) << target;
+        ::unlink(link.c_str());
+    }
+    EXPECT_THROW(StateStore(dir + "/directory", e->digest()).Reset(), TopologyError);
+    EXPECT_EQ(::access((dir + "/directory").c_str(), F_OK), 0);
+    EXPECT_EQ(::access(state.c_str(), F_OK), 0);
+    e->Reset();
+    EXPECT_NE(::access(state.c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -44,7 +44,19 @@ TEST(PalText, DataWithPercentSignsIsNeverReinterpreted) {
 
 TEST(PalText, NullFileHandleWritesNothing) {
     EXPECT_EQ(PalFilePrintf(nullptr, "%s", "x"), 0);
-    PalFileClose(nullptr);
+    EXPECT_EQ(PalFileClose(nullptr), 1);
+}
+
+// What the stream still buffers is lost at the flush: closing says so.
+TEST(PalText, AFileOnAFullDiskFailsToClose) {
+    PalFile* full = PalFileOpen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    PalFilePrintf(full, "%s\n", "a line that never reaches the disk");
+    EXPECT_EQ(PalFileClose(full), 0);
+    PalFile* null = PalFileOpen("/dev/null", "w");
+    ASSERT_NE(null, nullptr);
+    PalFilePrintf(null, "%s\n", "a line");
+    EXPECT_EQ(PalFileClose(null), 1);
 }
 
 }  // namespace
