@@ -112,7 +112,10 @@ uint32_t BiosImageSize(uint32_t adapterKey) {
 
 ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& a) {
     AdapterInfo info{};
-    if (QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info) != kQvsOk)
+    // An adapter discovery could not read still has its driver's record;
+    // whether it answers at all is for its facts to say below.
+    const QvsLib2Status found = QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info);
+    if (found != kQvsOk && found != kQvsAdapterUnreadable)
         throw CaptureError("controller " + std::to_string(index) + " cannot be read");
     const uint32_t key = info.adapterKey;
     DriverView driver;

@@ -40,8 +40,9 @@ const std::vector<std::string> kStatus{"0", "status"};
 const std::vector<std::string> kDisplay{"0", "display"};
 const std::vector<std::string> kJsonDisplay{"--json", "0", "display"};
 
-const std::string kScanFailed =
-    "QUILLARC: failure reading the controller's devices and volumes; QVSLIB Status = 0x00000001 ";
+// A scan at discovery that cannot be read to its end leaves the controller
+// unreadable.
+const std::string kScanFailed = "QUILLARC: Couldn't get controller information!";
 const std::string kNotFound = "QUILLARC: No Controller Found at index 0.";
 const std::string kEnclosuresRunAway =
     "QUILLARC: The controller's list of enclosures does not end (an entry repeats or there are more than the "
