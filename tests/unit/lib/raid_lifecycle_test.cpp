@@ -131,7 +131,7 @@ TEST_F(RaidLifecycleTest, HotSparesUpToTheFirmwaresLimit) {
     EXPECT_EQ(QvsLib2CreateHotSpare(&third, &errors, 1), kQvsChecksFailed);
     ASSERT_GE(errors.count, 1u);
     EXPECT_EQ(errors.entries[0].code, 20u);  // two global hot spares at most
-    EXPECT_EQ(errors.entries[0].value, 2u);
+    EXPECT_EQ(uint64_t{errors.entries[0].value}, 2u);  // copied: the record is packed
     HotSpareInfo added{};
     uint32_t size = sizeof added;
     ASSERT_EQ(QvsLib2GetHotSpareInfo(nullptr, 1, &Adapter(0)->id.key, 1, &added, &size), kQvsOk);

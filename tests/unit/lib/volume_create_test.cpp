@@ -44,7 +44,7 @@ protected:
     }
     std::vector<std::pair<uint32_t, uint32_t>> Listed(const VolumeCreateParams& p) {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (uint32_t i = 0; i < p.errors.count; ++i) out.emplace_back(p.errors.entries[i].code, p.errors.entries[i].value);
+        for (uint32_t i = 0; i < p.errors.count; ++i) out.emplace_back(p.errors.entries[i].code, static_cast<uint32_t>(p.errors.entries[i].value));
         return out;
     }
     uint32_t key_ = 0;
