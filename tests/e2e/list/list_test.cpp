@@ -94,9 +94,14 @@ TEST(List, FaultedLastAdapterHidesNothing) {
         EXPECT_EQ(list.exitStatus, 1);
         return;
     }
+    // Through the driver, discovery cannot read the faulted one's facts, and
+    // LIST says so below its row rather than pass it off as healthy.
     EXPECT_EQ(list.out, kBanner + kHeader +
                             "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" + kHeader +
-                            "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" + kDone);
+                            "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" +
+                            testsupport::ForProgram("QUILLARC: Couldn't get controller information for index 1!\n",
+                                                    {{"direct", ""}}) +
+                            kDone);
     EXPECT_EQ(list.exitStatus, 0);
 
     const auto healthy = machine.Run({"0", "display"}, "", quick);
