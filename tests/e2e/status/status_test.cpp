@@ -40,22 +40,27 @@ std::string Machine(const std::vector<std::string>& volumes, const std::string& 
                "devices": [)" + devices + "], \"physDisks\": [" + disks + "], \"volumes\": [" + list + "]}]}";
 }
 
+// STATUS of degraded RAID1 volume 300 while it resynchronises.
+std::string ResyncOfVolume300(const std::string& sectors, const std::string& remaining, const std::string& percent) {
+    return kBanner +
+           "Background command progress status for controller 0...\n"
+           "IR Volume 1\n"
+           "  Volume ID                               : 300\n"
+           "  Current operation                       : Synchronize\n"
+           "  Volume status                           : Enabled\n"
+           "  Volume state                            : Degraded\n"
+           "  Volume wwid                             : 600a0c1000000300\n"
+           "  Physical disk I/Os                      : Not quiesced\n"
+           "  Volume size (in sectors)                : " + sectors + "\n"
+           "  Number of remaining sectors             : " + remaining + "\n"
+           "  Percentage complete                     : " + testsupport::PercentComplete(percent) + "\n" + kDone;
+}
+
 TEST(Status, ProgressOfARunningResync) {
     EmulatedMachine machine(Machine({R"({"handle": 300, "type": "RAID1", "state": "DEGRADED", "statusFlags": "0x90001",
         "wwid": "0x600A0C1000000300", "operation": {"kind": 1, "totalBlocks": 1000, "remainingBlocks": 250}})"}));
     const auto r = machine.Run({"0", "status"});
-    EXPECT_EQ(r.out, kBanner +
-                         "Background command progress status for controller 0...\n"
-                         "IR Volume 1\n"
-                         "  Volume ID                               : 300\n"
-                         "  Current operation                       : Synchronize\n"
-                         "  Volume status                           : Enabled\n"
-                         "  Volume state                            : Degraded\n"
-                         "  Volume wwid                             : 600a0c1000000300\n"
-                         "  Physical disk I/Os                      : Not quiesced\n"
-                         "  Volume size (in sectors)                : 1000\n"
-                         "  Number of remaining sectors             : 250\n"
-                         "  Percentage complete                     : " + testsupport::PercentComplete("75.00%") + "\n" + kDone);
+    EXPECT_EQ(r.out, ResyncOfVolume300("1000", "250", "75.00%"));
     EXPECT_EQ(r.exitStatus, 0);
 }
 
@@ -112,18 +117,7 @@ TEST(Status, LateReplyAnswersOnlyItsOwnRequest) {
         R"("doorbellAckPolls": 2,
            "faults": [{"function": 4, "pageType": 8, "pageNumber": 1, "action": 1, "count": 1, "lateReply": 0}],)"));
     const auto r = machine.Run({"0", "status"});
-    EXPECT_EQ(r.out, kBanner +
-                         "Background command progress status for controller 0...\n"
-                         "IR Volume 1\n"
-                         "  Volume ID                               : 300\n"
-                         "  Current operation                       : Synchronize\n"
-                         "  Volume status                           : Enabled\n"
-                         "  Volume state                            : Degraded\n"
-                         "  Volume wwid                             : 600a0c1000000300\n"
-                         "  Physical disk I/Os                      : Not quiesced\n"
-                         "  Volume size (in sectors)                : 800\n"
-                         "  Number of remaining sectors             : 600\n"
-                         "  Percentage complete                     : " + testsupport::PercentComplete("25.00%") + "\n" + kDone);
+    EXPECT_EQ(r.out, ResyncOfVolume300("800", "600", "25.00%"));
     EXPECT_EQ(r.exitStatus, 0);
 }
 
