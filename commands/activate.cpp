@@ -69,7 +69,7 @@ int CmndActivate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     uint32_t volumeId = 0;
     if (!PalStrToNum(argv[3], &volumeId)) {
         PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[3]);
-        PalPrintf("%s\n", kUsage);
+        PalPrintf("%s", kUsage);
         return 0;
     }
     PalBlock<VolumeInfo> volume;

@@ -60,7 +60,7 @@ int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
     uint32_t volumeId = 0;
     if (!PalStrToNum(argv[3], &volumeId)) {
         PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[3]);
-        PalPrintf("%s\n", kUsage);
+        PalPrintf("%s", kUsage);
         return 0;
     }
     // A controller whose manufacturing settings forbid the check refuses it
