@@ -29,6 +29,10 @@ int PalDebugPrintf(uint32_t level, const char* format, ...) PAL_PRINTF_LIKE(2, 3
 // Returns the number of characters stored.
 int PalSprintf(char* buffer, size_t capacity, const char* format, ...) PAL_PRINTF_LIKE(3, 4);
 int PalVSprintf(char* buffer, size_t capacity, const char* format, va_list args) PAL_PRINTF_LIKE(3, 0);
+// Hands whatever standard output still holds to the console at once. Called
+// before anything that may wait (a request until its timeout, a sleep, a key),
+// so a piped log is complete up to the wait and survives an interrupted run.
+void PalFlushOutput(void);
 // Writes to an open output file; a null handle writes nothing.
 int PalFilePrintf(PalFile* file, const char* format, ...) PAL_PRINTF_LIKE(2, 3);
 

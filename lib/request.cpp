@@ -17,6 +17,9 @@ QvsLib2Status Deliver(QvsLib2Request& request) {
     if (found != kQvsOk) return found;
     if (g_library != nullptr && g_library->writeProtect && !RequestOnlyReads(request)) return kQvsWriteProtected;
     const TransportAdapter target{adapter->id.iocNumber, adapter->transportHandle};
+    // The controller may keep this request until its timeout: what the
+    // program printed so far must not wait with it.
+    PalFlushOutput();
     return g_transport->issueRequest(target, request);
 }
 

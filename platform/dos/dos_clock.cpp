@@ -1,7 +1,6 @@
 // Waits and key input of the DOS program, over DOS itself. The time of day
 // advances in timer ticks of about 55 ms, so a wait of a few milliseconds
 // lasts up to one tick; shorter than a millisecond is no wait at all.
-#include <stdio.h>
 
 #include "frontend/pal.h"
 #include "platform/dos/machine.h"
@@ -39,13 +38,14 @@ void WaitMilliseconds(uint32_t ms) {
 void PalStallUs(uint32_t microseconds) { WaitMilliseconds(microseconds / 1000); }
 
 void PalSleep(uint32_t seconds) {
+    PalFlushOutput();
     // A day at most: the clock cannot tell longer waits apart.
     WaitMilliseconds(seconds < kMsPerDay / 1000 ? seconds * 1000 : kMsPerDay - 1);
 }
 
 int PalGetChar(void) {
     // Whatever the runtime still holds belongs on the screen before the wait.
-    fflush(stdout);
+    PalFlushOutput();
     MachineRegisters r{};
     r.eax = kReadKeyWithoutEcho;
     MachineInterrupt(kDos, &r);

@@ -27,6 +27,8 @@ int PalDebugPrintf(uint32_t level, const char* format, ...) {
     return n;
 }
 
+void PalFlushOutput(void) { fflush(stdout); }
+
 int PalVSprintf(char* buffer, size_t capacity, const char* format, va_list args) {
     if (buffer == nullptr || capacity == 0) return 0;
     const int n = vsnprintf(buffer, capacity, format, args);
@@ -83,7 +85,7 @@ int PalFileClose(PalFile* file) {
 char* PalReadLine(char* buffer, uint32_t capacity) {
     if (capacity == 0) return buffer;
     // Whatever is still in stdout belongs before the user's answer.
-    fflush(stdout);
+    PalFlushOutput();
     if (fgets(buffer, static_cast<int>(capacity), stdin) == nullptr) {
         buffer[0] = '\0';
         return buffer;

@@ -4,6 +4,6 @@
 #include "frontend/pal.h"
 
 int PalGetChar(void) {
-    fflush(stdout);
+    PalFlushOutput();
     return getchar();
 }

@@ -4,5 +4,6 @@
 #include "frontend/pal.h"
 
 void PalSleep(uint32_t seconds) {
+    PalFlushOutput();
     while (seconds > 0) seconds = sleep(seconds);
 }

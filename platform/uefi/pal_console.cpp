@@ -57,6 +57,9 @@ int PalDebugPrintf(uint32_t level, const char* format, ...) {
     return n;
 }
 
+// Every text goes to the firmware's console as it is printed.
+void PalFlushOutput(void) {}
+
 int PalVSprintf(char* buffer, size_t capacity, const char* format, va_list args) {
     if (buffer == nullptr || capacity == 0) return 0;
     return static_cast<int>(uefi::FormatText(buffer, capacity, format, args));

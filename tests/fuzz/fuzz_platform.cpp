@@ -120,6 +120,7 @@ void* PalMemSet(void* dest, int value, size_t count) { return memset(dest, value
 void* PalMemCpy(void* dest, const void* src, size_t count) { return count == 0 ? dest : memcpy(dest, src, count); }
 int PalMemCmp(const void* a, const void* b, size_t count) { return count == 0 ? 0 : memcmp(a, b, count); }
 void PalSleep(uint32_t) {}
+void PalFlushOutput(void) {}
 
 int PalLocalTime(PalDateTime* now) {
     *now = PalDateTime{2026, 3, 14, 9, 26, 53};

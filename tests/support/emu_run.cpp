@@ -1,5 +1,6 @@
 #include "tests/support/emu_run.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -142,10 +143,14 @@ FullDiskFile FileOnAFullDisk() {
     return {"/dev/full", {}};
 }
 
-ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const std::string& stdinText,
-                                   const std::vector<EnvChange>& env, int timeoutSeconds) const {
+std::vector<EnvChange> EmulatedMachine::RunEnv(const std::vector<EnvChange>& env) const {
     std::vector<EnvChange> fullEnv{{"QUILLARC_DEBUG", "", true}, {"QUILLARC_DEBUG_LEVEL", "", true},
                                    {"XDG_STATE_HOME", dir_.path(), false}};
+    fullEnv.insert(fullEnv.end(), env.begin(), env.end());
+    return fullEnv;
+}
+
+std::vector<std::string> EmulatedMachine::LauncherArgv(const std::vector<std::string>& args) const {
     const char* direct = DirectProgram();
     // The UEFI and DOS programs' host builds are started like the Linux
     // program, through the launcher, on the same topology and state files.
@@ -159,10 +164,25 @@ ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const s
     argv.push_back("--");
     argv.push_back(direct != nullptr ? direct : QUILLARC_BIN);
     argv.insert(argv.end(), args.begin(), args.end());
-    fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-    ProgramResult result = RunProgram(argv, stdinText, fullEnv, dir_.path(), timeoutSeconds);
-    if (direct != nullptr) result.out = WithoutAnswerEcho(WithoutDriverHandover(result.out), stdinText);
+    return argv;
+}
+
+ProgramResult EmulatedMachine::Run(const std::vector<std::string>& args, const std::string& stdinText,
+                                   const std::vector<EnvChange>& env, int timeoutSeconds) const {
+    ProgramResult result = RunProgram(LauncherArgv(args), stdinText, RunEnv(env), dir_.path(), timeoutSeconds);
+    if (DirectProgram() != nullptr) result.out = WithoutAnswerEcho(WithoutDriverHandover(result.out), stdinText);
     return result;
+}
+
+pid_t EmulatedMachine::Start(const std::vector<std::string>& args, const std::vector<EnvChange>& env,
+                             int out) const {
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int err = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid =
+        in >= 0 && err >= 0 ? StartProgram(LauncherArgv(args), RunEnv(env), dir_.path(), in, out, err) : -1;
+    if (in >= 0) close(in);
+    if (err >= 0) close(err);
+    return pid;
 }
 
 }  // namespace testsupport

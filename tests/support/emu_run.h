@@ -28,9 +28,16 @@ public:
 
     ProgramResult Run(const std::vector<std::string>& args, const std::string& stdinText = "",
                       const std::vector<EnvChange>& env = {}, int timeoutSeconds = kDefaultTimeoutSeconds) const;
+    // Starts the same run without waiting for it: standard input empty,
+    // standard output on out, standard error discarded. For tests that
+    // watch what a run prints while it is still running. -1 on failure.
+    pid_t Start(const std::vector<std::string>& args, const std::vector<EnvChange>& env, int out) const;
     const ScratchDir& dir() const { return dir_; }
 
 private:
+    std::vector<std::string> LauncherArgv(const std::vector<std::string>& args) const;
+    std::vector<EnvChange> RunEnv(const std::vector<EnvChange>& env) const;
+
     ScratchDir dir_;
     std::string topologyPath_;
 };
