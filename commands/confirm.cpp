@@ -24,6 +24,12 @@ bool RefusePromptInJsonMode() {
     return true;
 }
 
+bool TakeJsonNoPrompt(uint32_t* argc, char** argv, int noprompt) {
+    if (!IsJsonMode() || !noprompt || *argc == 0 || !PalStrIEqual(argv[*argc - 1], "noprompt")) return false;
+    --*argc;
+    return true;
+}
+
 // A dry run asks nothing: it changes nothing either.
 bool AnswerIs(const char* question, const char* expected) {
     if (IsDryRun()) return true;

@@ -1,6 +1,8 @@
 // The operator's confirmation before a command changes a controller.
 #pragma once
 
+#include <stdint.h>
+
 // Prints the question (no line end, the answer goes on the same line) and
 // reads the answer; true only when it is the expected word in any case. An
 // answer that cannot be read is the empty text, which never matches.
@@ -14,3 +16,8 @@ bool ConfirmDataLoss();
 // instead (the message goes into the document) and changes nothing. True
 // when it refused; call it before the question is printed.
 bool RefusePromptInJsonMode();
+
+// Commands without a noprompt form (HOTSPARE, LOCATE) count every word. JSON
+// mode, where nobody can answer, takes a last word noprompt off for them:
+// true (and *argc one less) when it did, and the command then asks nothing.
+bool TakeJsonNoPrompt(uint32_t* argc, char** argv, int noprompt);

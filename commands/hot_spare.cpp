@@ -88,11 +88,7 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
 // the argument count wrong. JSON mode, where nobody can answer, takes a last
 // word noprompt instead.
 int CmndHotSpare(Controller* c, uint32_t argc, char** argv, int noprompt) {
-    bool ask = true;
-    if (IsJsonMode() && noprompt && PalStrIEqual(argv[argc - 1], "noprompt")) {
-        --argc;
-        ask = false;
-    }
+    const bool ask = !TakeJsonNoPrompt(&argc, argv, noprompt);
     if (argc > kAddArgCount && PalStrIEqual(argv[kKeywordArg], "delete")) return DeleteHotSpare(c, argc, argv, ask);
     return AddHotSpare(c, argc, argv, ask);
 }

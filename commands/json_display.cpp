@@ -104,8 +104,7 @@ void WriteMembers(JsonWriter& out, const VolumeInfo& v) {
         if (QvsLib2GetPhysDiskInfo(nullptr, k, &v.volumeKey, 1, member.get(), &size) != kQvsOk) continue;
         out.BeginObject();
         out.Field("index", k);
-        out.Field("enclosure", member->identity.enclosureHandle);
-        out.Field("slot", member->identity.slot);
+        WriteMemberLocation(out, member->identity);
         WriteStateFromText(out, "state", MemberStateText(member->member));
         out.EndObject();
     }

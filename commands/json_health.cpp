@@ -69,8 +69,7 @@ bool JudgeVolumeAndMembers(JsonWriter& volumesOut, JsonWriter& drivesOut, const 
         ++sickMembers;
         drivesOut.BeginObject();
         drivesOut.Field("volume_id", v.devHandle);
-        drivesOut.Field("enclosure", member->identity.enclosureHandle);
-        drivesOut.Field("slot", member->identity.slot);
+        WriteMemberLocation(drivesOut, member->identity);
         WriteStateFromText(drivesOut, "state", MemberStateText(member->member));
         drivesOut.EndObject();
     }

@@ -76,6 +76,22 @@ void WriteLine(JsonWriter& out, const char* key, const char* text) {
     out.Bytes(text, n);
 }
 
+void WriteMemberLocation(JsonWriter& out, const DeviceIdentity& identity) {
+    const bool known = identity.enclosureHandle != 0;
+    out.Key("enclosure");
+    if (known) {
+        out.Uint(identity.enclosureHandle);
+    } else {
+        out.Null();
+    }
+    out.Key("slot");
+    if (known) {
+        out.Uint(identity.slot);
+    } else {
+        out.Null();
+    }
+}
+
 void WriteHexOrNull(JsonWriter& out, const char* key, uint64_t value) {
     out.Key(key);
     if (value != 0) {

@@ -22,5 +22,10 @@ void WriteDriveText(JsonWriter& out, const char* key, const char* chars, uint32_
 // A report text without its line end ("RAID1\n" -> "RAID1").
 void WriteLine(JsonWriter& out, const char* key, const char* text);
 
+// "enclosure" and "slot" of a volume member. A member the controller lost
+// (failed or removed) keeps no enclosure (handle 0, which no enclosure has):
+// both are null then, never a place where no such drive is.
+void WriteMemberLocation(JsonWriter& out, const DeviceIdentity& identity);
+
 // A key whose value is a hexadecimal string, or null when value is 0.
 void WriteHexOrNull(JsonWriter& out, const char* key, uint64_t value);

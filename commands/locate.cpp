@@ -115,7 +115,10 @@ int SetSlotIdentify(Controller* c, uint32_t enclosure, uint32_t bay, int on) {
     return 1;
 }
 
-int CmndLocate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
+// WAIT without a time waits for Enter; in JSON mode a last word noprompt
+// leaves the LED lit without waiting, as the key would.
+int CmndLocate(Controller* c, uint32_t argc, char** argv, int noprompt) {
+    const bool waitForKey = !TakeJsonNoPrompt(&argc, argv, noprompt);
     if (argc < 5 || argc > 7) {
         PalPrintf("%s\n", kUsage);
         return 0;
@@ -147,12 +150,13 @@ int CmndLocate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
             return Refuse("Invalid value for Time parameter, should be 1 to 60 seconds. \n");
     }
     // Waiting for a key press is a prompt: refused before any LED is lit.
-    if (argc >= 6 && wait == 0 && !IsDryRun() && RefusePromptInJsonMode()) return 0;
+    if (argc >= 6 && wait == 0 && waitForKey && !IsDryRun() && RefusePromptInJsonMode()) return 0;
     const int result = SetSlotIdentify(c, encl, bay, on ? 1 : 0);
     if (result != 1) return result;
     // A dry run lit nothing, so there is nothing to wait for or turn off.
     if (argc == 5 || IsDryRun()) return 1;
     if (wait == 0) {
+        if (!waitForKey) return 1;
         PalPrintf("Press enter to continue... \n");
         PalGetChar();
         return 1;

@@ -55,6 +55,18 @@ bool StartsWith(const char* text, const char* prefix) {
     return *prefix == '\0';
 }
 
+// Printed texts whose severity their opening words tell, whatever the
+// outcome: a note that the command is working is no error when it fails.
+struct SeverityByPrefix {
+    const char* prefix;
+    const char* severity;
+};
+constexpr SeverityByPrefix kSeverityByPrefix[] = {
+    {"WARNING", "warning"},
+    {"NOTE", "info"},
+    {"Please wait", "info"},
+};
+
 const char* SeverityWord(char letter, const char* text, bool failed) {
     switch (letter) {
         case kError: return "error";
@@ -62,8 +74,9 @@ const char* SeverityWord(char letter, const char* text, bool failed) {
         case kInfo: return "info";
         default: break;
     }
-    if (StartsWith(text, "WARNING")) return "warning";
-    if (StartsWith(text, "NOTE")) return "info";
+    for (const SeverityByPrefix& row : kSeverityByPrefix) {
+        if (StartsWith(text, row.prefix)) return row.severity;
+    }
     return failed ? "error" : "info";
 }
 

@@ -113,7 +113,8 @@ DEFAULT_COMMANDS = [
     ["0", "hotspare", "2:3"], ["0", "hotspare", "2:12", "noprompt"], ["0", "hotspare", "2:3", "noprompt"],
     ["0", "hotspare", "delete", "2:3", "noprompt"],
     ["0", "constchk", "286", "noprompt"], ["0", "constchk", "286"],
-    ["0", "locate", "2:4", "on"], ["0", "locate", "2:4", "on", "wait"], ["0", "locate", "2:4", "off"],
+    ["0", "locate", "2:4", "on"], ["0", "locate", "2:4", "on", "wait"], ["0", "locate", "2:4", "on", "wait", "noprompt"],
+    ["0", "locate", "2:4", "off"],
     ["0", "logir", "upload", "noprompt"], ["0", "logir", "clear"],
     ["0", "bootir", "286"], ["0", "altbootencl", "2:5"], ["0", "activate", "285"],
     ["0", "deletevolume", "286"], ["0", "deletevolume", "286", "noprompt"], ["0", "delete", "noprompt"],
@@ -121,9 +122,10 @@ DEFAULT_COMMANDS = [
 ]
 
 
-# Where JSON mode differs by design: HOTSPARE takes noprompt (text mode has
-# no such word), and a wait for a key press is a prompt and refused.
-JSON_DIFFERS = {"0 hotspare 2:3 noprompt": 0, "0 hotspare delete 2:3 noprompt": 0, "0 locate 2:4 on wait": 1}
+# Where JSON mode differs by design: HOTSPARE and LOCATE take noprompt (text
+# mode has no such word), and a wait for a key press is a prompt and refused.
+JSON_DIFFERS = {"0 hotspare 2:3 noprompt": 0, "0 hotspare delete 2:3 noprompt": 0, "0 locate 2:4 on wait": 1,
+                "0 locate 2:4 on wait noprompt": 0}
 
 
 class DocumentTest(unittest.TestCase):
@@ -167,6 +169,12 @@ class DocumentTest(unittest.TestCase):
               ("error", "quillarc <controller #> STATUS\n    where <controller #> is:\n      Number between 0 and 255"),
               ("error", "QUILLARC: Error executing command STATUS.")]),
             (["0", "setoffline", "2:1"], 0, [("info", "QUILLARC: Physical disk set to Offline successfully.")]),
+            # A note that the command is working stays one when it fails.
+            (["0", "deletevolume", "999", "noprompt"], 1,
+             [("info", "Please wait, may take up to a minute..."),
+              ("error", "QUILLARC: There is no RAID volume on the controller with Volume ID = 999 !"),
+              ("error", "QUILLARC: Volume deletion failed."),
+              ("error", "QUILLARC: Error executing command DELETEVOLUME.")]),
         ]
         for args, rc, messages in cases:
             with self.subTest(args=args):
@@ -179,6 +187,20 @@ class DocumentTest(unittest.TestCase):
         self.assertGreater(len(help_text), 1000)
         document, _ = m.doc(["help", "create"])
         self.assertEqual([x["text"] for x in document["messages"]], [help_text])
+
+    def test_display_with_a_file_writes_the_text_report_and_the_same_document(self):
+        json_machine, text_machine = Machine(), Machine()
+        plain, _ = json_machine.doc(["0", "display"], clock=100)
+        with_file, rc = json_machine.doc(["0", "display", "out.txt"], clock=100)
+        self.assertEqual(rc, 0)
+        for key in ("controller", "volumes", "physical_devices", "enclosures", "boot_devices", "health"):
+            self.assertEqual(plain[key], with_file[key], key)
+        self.assertEqual(text_machine.run(["0", "display", "out.txt"], clock=100)[1], 0)
+        with open(os.path.join(json_machine.dir.name, "out.txt"), "rb") as a, \
+                open(os.path.join(text_machine.dir.name, "out.txt"), "rb") as b:
+            report = a.read()
+            self.assertEqual(report, b.read())
+        self.assertIn(b"IR Volume information", report)
 
     def test_refused_creation_lists_its_errors_as_objects(self):
         m = Machine()
@@ -270,8 +292,12 @@ class AgreementTest(unittest.TestCase):
             self.assertEqual(int(f["Size (in MB)"]), v["size"]["mb"])
             self.assertEqual(f.get("Boot", "").lower() or None, v["boot"])
             members = re.findall(r"PHY\[(\d+)\] Enclosure#/Slot#\s*: (\d+):(\d+)", block)
+            # A member whose place the controller lost reads "0:0" in the
+            # text and null in the document.
             self.assertEqual([(int(k), int(e), int(s)) for k, e, s in members],
-                             [(x["index"], x["enclosure"], x["slot"]) for x in v["members"]])
+                             [(x["index"], x["enclosure"], x["slot"]) if x["enclosure"] is not None
+                              else (x["index"], 0, 0) for x in v["members"]])
+            self.assertTrue(all((x["enclosure"] is None) == (x["slot"] is None) for x in v["members"]))
 
         devices = re.split(r"\n\nDevice is an? ", sections["Physical device information"])[1:]
         self.assertEqual(len(devices), len(document["physical_devices"]))
@@ -382,9 +408,11 @@ class HealthTest(unittest.TestCase):
                 health, details = self.health(Machine(topology))
                 self.assertEqual(health, expected)
                 self.assertEqual([v["cause"] for v in details["volumes"]], causes)
-                # (A drive that went offline without a reason no longer tells
-                # the emulated controller where it is: states only.)
                 self.assertEqual([d["state"] for d in details["drives"]], drives)
+                # A drive that went offline without a reason no longer tells
+                # the controller where it is: no place rather than 0:0.
+                self.assertEqual([(d["enclosure"], d["slot"]) for d in details["drives"]],
+                                 [(None, None)] * len(drives))
                 if name == "no volumes":
                     self.assertEqual(details["volume_count"], 0)
 
