@@ -1,6 +1,7 @@
 #include "commands/command_helpers.h"
 
 #include "frontend/controller.h"
+#include "frontend/run_options.h"
 #include "lib/qvslib2.h"
 
 namespace {
@@ -18,6 +19,10 @@ QvsLib2LastStatus LastStatus() {
 void PrintLastIocStatus() {
     const QvsLib2LastStatus last = LastStatus();
     PalPrintf(kIocStatusLine, "QUILLARC", last.iocStatus, last.iocLogInfo);
+}
+
+void PrintActionIocStatus() {
+    if (!IsDryRun()) PrintLastIocStatus();
 }
 
 bool TakeWalked(WalkGuard& guard, uint32_t id, const char* what) {

@@ -14,6 +14,10 @@ struct Controller;
 // console, or only at the given diagnostic level.
 void PrintLastIocStatus();
 void DebugLastIocStatus(uint32_t level);
+// The status line of the request that would have made the change. A dry run
+// sent none, and the status of whatever it last read would pass for that
+// request's answer, so it shows none.
+void PrintActionIocStatus();
 
 // Finds the volume whose ID (device handle) is id and copies its record.
 // Found; NotFound (the caller names the ID its own way); or Failed after the

@@ -300,7 +300,7 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
     }
     PalDebugPrintf(3, "%s(%d): Failure creating requested RAID volume; QVSLIB Status = %#010x \n", "QUILLARC",
                    static_cast<int>(c->index), status);
-    PrintLastIocStatus();
+    PrintActionIocStatus();
     PrintCreateErrors(params.errors, RepeatsForVolume);
     PalPrintf("%s: Volume creation failed.\n", "QUILLARC");
     return 0;

@@ -93,6 +93,15 @@ int DeletionOutcome(bool deleted) {
     return deleted ? 1 : 0;
 }
 
+// The hot spares a deletion would release, as the library decides it for the
+// real one; a count it cannot make is left out of the description.
+bool SparesReleased(const uint32_t* key, uint32_t* released) {
+    const QvsLib2Status status = QvsLib2CountHotSparesReleased(key, released);
+    if (status == kQvsOk) return true;
+    PalDebugPrintf(3, "%s: failure checking the hot spares; QVSLIB Status = %#010x \n", "QUILLARC", status);
+    return false;
+}
+
 // What DELETE would remove: every volume by its ID, and the hot spares.
 int ReportDryRunDeleteAll(Controller* c) {
     uint32_t count = 0, spares = 0;
@@ -101,7 +110,7 @@ int ReportDryRunDeleteAll(Controller* c) {
         DebugFailure("count", status);
         return DeletionOutcome(false);
     }
-    if (QvsLib2GetHotSpareCount(&c->adapter.adapterKey, &spares) != kQvsOk) spares = 0;
+    if (!SparesReleased(&c->adapter.adapterKey, &spares)) spares = 0;
     char what[512];
     int used = PalSprintf(what, sizeof what, "%s", count == 0 ? "no volume" : "volume");
     VolumeInfo volume{};
@@ -113,6 +122,26 @@ int ReportDryRunDeleteAll(Controller* c) {
     }
     PalSprintf(what + used, sizeof what - static_cast<size_t>(used), " and %u hot spare(s) would be deleted",
                static_cast<unsigned>(spares));
+    return ReportDryRun(what);
+}
+
+// What DELETEVOLUME would remove: the volume, and the hot spares that would
+// then protect no volume left.
+int ReportDryRunDeleteOne(Controller* c, const VolumeInfo& volume) {
+    uint32_t released = 0, spares = 0;
+    const bool counted = SparesReleased(&volume.volumeKey, &released);
+    if (QvsLib2GetHotSpareCount(&c->adapter.adapterKey, &spares) != kQvsOk) spares = 0;
+    const unsigned id = volume.devHandle;
+    char what[128];
+    if (!counted) {
+        PalSprintf(what, sizeof what, "volume %u would be deleted; which hot spares would go could not be read", id);
+    } else if (released != 0) {
+        PalSprintf(what, sizeof what, "volume %u and %u hot spare(s) would be deleted", id, static_cast<unsigned>(released));
+    } else if (spares != 0) {
+        PalSprintf(what, sizeof what, "volume %u would be deleted, and the hot spare(s) kept for the volumes left", id);
+    } else {
+        PalSprintf(what, sizeof what, "volume %u would be deleted", id);
+    }
     return ReportDryRun(what);
 }
 
@@ -193,12 +222,7 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
                   static_cast<int>(volumeId));
         return DeletionOutcome(false);
     }
-    if (IsDryRun()) {
-        char what[96];
-        PalSprintf(what, sizeof what, "volume %u and its hot spares would be deleted",
-                   static_cast<unsigned>(volume.devHandle));
-        return ReportDryRun(what);
-    }
+    if (IsDryRun()) return ReportDryRunDeleteOne(c, volume);
     if (!DeleteOne(volume)) {
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
         return DeletionOutcome(false);

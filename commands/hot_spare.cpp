@@ -77,7 +77,7 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
     }
     PrintCreateErrors(errors, RepeatsForHotSpare);
     PalDebugPrintf(4, "%s: failure adding HotSpare drive; QVSLIB Status = %#010x \n", "QUILLARC", status);
-    PrintLastIocStatus();
+    PrintActionIocStatus();
     PalPrintf("%s: Hot Spare disk create failed.\n", "QUILLARC");
     return 0;
 }

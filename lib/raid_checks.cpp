@@ -86,6 +86,12 @@ uint64_t UsableSize(const DeviceIdentity& identity, uint64_t reserve) {
     return identity.capacity > reserve ? identity.capacity - reserve : 0;
 }
 
+uint64_t MemberSpace(const DeviceIdentity& identity, uint64_t reserve) {
+    constexpr uint64_t kMiB = 1ull << 20;
+    const uint64_t whole = (identity.lastLba + 1) * identity.blockLength / kMiB * kMiB;
+    return whole > reserve ? whole - reserve : 0;
+}
+
 DriveKind KindOfDevice(AdapterObject& a, uint16_t devHandle, bool* pageRead) {
     uint8_t dev0[page::sasdev0::kSize] = {};
     const bool read = ReadPage(&a.id.key, page::kTypeExtended, 0, page::kExtSasDevice,

@@ -35,6 +35,9 @@ uint32_t UnsuitabilityReason(const DeviceObject& device, uint32_t blockMode);
 uint64_t MetadataReserve(AdapterObject& adapter);
 // Capacity less that reserve.
 uint64_t UsableSize(const DeviceIdentity& identity, uint64_t reserve);
+// What a new volume can take of a member: the firmware rounds the drive down
+// to whole MiB before it keeps the reserve.
+uint64_t MemberSpace(const DeviceIdentity& identity, uint64_t reserve);
 
 enum class DriveKind { Sas, Sata, Neither };
 // From SAS device page 0; Neither also when the page cannot be read.

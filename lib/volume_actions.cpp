@@ -21,7 +21,29 @@ bool VolumeWasUnusable(const VolumeInfo& info) {
            info.status.volumeState == page::vol0::kStateFailed || info.status.inactive;
 }
 
-// A spare that protects none of the remaining volumes is released.
+// The volumes a deletion leaves: every one but the volume deleted, or none
+// when every volume goes.
+struct Deletion {
+    const VolumeObject* volume;
+    bool everyVolume;
+};
+
+// A spare outlives a deletion while it can protect a volume that remains. A
+// check that could not be made is no proof the spare fits none: it is kept
+// rather than released on a guess.
+bool SpareStays(AdapterObject& a, const PhysDiskObject& spare, const PhysDiskInfo& record, Deletion deletion) {
+    if (deletion.everyVolume) return false;
+    const HotSpareCandidate candidate{&a, spare.id.key, record.raid.devHandle, &record.identity, nullptr};
+    for (VolumeObject* v = a.volumes; v != nullptr; v = v->next) {
+        if (v == deletion.volume) continue;
+        bool undecided = false;
+        if (CheckHotSpareFor(candidate, *v, nullptr, &undecided) == kQvsOk || undecided) return true;
+    }
+    return false;
+}
+
+// Releases the spares that protect none of the remaining volumes (the
+// deleted one is already out of the list).
 QvsLib2Status ReviewHotSpares(AdapterObject& a, bool deletedWasUnusable) {
     const uint32_t spares = CountObjects(a.hotSpares);
     const uint32_t volumesLeft = CountObjects(a.volumes);
@@ -38,15 +60,7 @@ QvsLib2Status ReviewHotSpares(AdapterObject& a, bool deletedWasUnusable) {
             }
             continue;
         }
-        const HotSpareCandidate candidate{&a, spare->id.key, record.raid.devHandle, &record.identity, nullptr};
-        bool fits = false;
-        bool undecided = false;
-        for (VolumeObject* v = a.volumes; v != nullptr && !fits; v = v->next) {
-            fits = CheckHotSpareFor(candidate, *v, nullptr, &undecided) == kQvsOk;
-        }
-        // A check that could not be made is no proof the spare fits none:
-        // it is kept rather than released on a guess.
-        if (!fits && !undecided) {
+        if (!SpareStays(a, *spare, record, {nullptr, false})) {
             const QvsLib2Status deleted = QvsLib2DeleteHotSpare(&spare->id.key);
             if (deleted != kQvsOk) return deleted;
         }
@@ -74,6 +88,30 @@ QvsLib2Status QvsLib2DeleteVolume(const uint32_t* volumeKey, uint32_t zeroFirstB
     AdapterObject& a = *v->adapter;
     RemoveVolumeObject(v);
     return ReviewHotSpares(a, VolumeWasUnusable(info));
+}
+
+QvsLib2Status QvsLib2CountHotSparesReleased(const uint32_t* key, uint32_t* released) {
+    if (key == nullptr || released == nullptr) return kQvsInvalidArgument;
+    AdapterObject* a = nullptr;
+    Deletion deletion{nullptr, true};
+    if (KeyClass(*key) == kClassAdapter) {
+        const QvsLib2Status found = FindAdapter(key, &a);
+        if (found != kQvsOk) return found;
+    } else {
+        VolumeObject* v = nullptr;
+        const QvsLib2Status found = FindVolume(key, &v);
+        if (found != kQvsOk) return found;
+        a = v->adapter;
+        deletion = {v, false};
+    }
+    *released = 0;
+    for (PhysDiskObject* spare = a->hotSpares; spare != nullptr; spare = spare->next) {
+        // A spare that cannot be read now is one the deletion keeps too.
+        PhysDiskInfo record;
+        if (FillPhysDiskInfo(*spare, record) != kQvsOk) continue;
+        if (!SpareStays(*a, *spare, record, deletion)) ++*released;
+    }
+    return kQvsOk;
 }
 
 QvsLib2Status QvsLib2StartRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option, void* data,

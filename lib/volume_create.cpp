@@ -283,6 +283,12 @@ QvsLib2Status CheckMigration(Request& r) {
     return kQvsOk;
 }
 
+// The last block of a volume of the requested size, as the creation
+// structure carries it.
+uint64_t RequestedMaxLba(const VolumeCreateParams& p, uint32_t blockLength) {
+    return blockLength != 0 ? p.sizeBytes / blockLength : 0;
+}
+
 QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
     const uint64_t wanted = r.params.sizeBytes;
     const uint64_t reserve = MetadataReserve(r.adapter);
@@ -295,11 +301,13 @@ QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
         }
         return step;
     }
+    // Measured as the firmware lays the volume out, so that a size accepted
+    // here is one it makes, and "as large as possible" is what it makes.
     uint64_t smallest = 0;
     bool any = false;
     for (uint32_t i = 0; i < r.n; ++i) {
         if (r.drives[i] == nullptr) continue;
-        const uint64_t usable = UsableSize(r.drives[i]->info.identity, reserve);
+        const uint64_t usable = MemberSpace(r.drives[i]->info.identity, reserve);
         if (!any || usable < smallest) smallest = usable;
         any = true;
     }
@@ -307,8 +315,12 @@ QvsLib2Status CheckSize(Request& r, bool earlierFinding) {
     uint64_t maximum = smallest * r.n;
     if (IsMirroredType(r.params.volumeType)) maximum /= 2;
     if (wanted != 0 && wanted > maximum) return Append(r, createerr::kSizeTooLarge, RoundedMaximumMb(maximum));
-    // Checks alone tell the caller how large "as large as possible" is.
-    if (wanted == 0 && !r.params.commit && any) r.params.sizeBytes = RoundedMaximumMb(maximum) << 20;
+    // Checks alone tell the caller the size the volume would get: the
+    // firmware's largest, or the requested size up to its last block.
+    if (!r.params.commit && any && r.drives[0] != nullptr) {
+        const uint32_t blockLength = r.drives[0]->info.identity.blockLength;
+        r.params.sizeBytes = wanted == 0 ? maximum : (RequestedMaxLba(r.params, blockLength) + 1) * blockLength;
+    }
     return kQvsOk;
 }
 
@@ -354,7 +366,7 @@ QvsLib2Status Create(Request& r, uint32_t* volumeKey) {
     }
     wire::Put32(structure, creation::kFlags, flags);
     const uint32_t blockLength = r.drives[0]->info.identity.blockLength;
-    wire::Put64(structure, creation::kMaxLba, blockLength != 0 ? p.sizeBytes / blockLength : 0);
+    wire::Put64(structure, creation::kMaxLba, RequestedMaxLba(p, blockLength));
     wire::Put32(structure, creation::kStripeSize, p.stripeSize);
     PalStrNCpy(reinterpret_cast<char*>(structure + creation::kName), p.name, sizeof p.name);
     for (uint32_t i = 0; i < r.n; ++i) {

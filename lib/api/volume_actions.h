@@ -6,6 +6,10 @@
 #include "lib/status.h"
 
 QvsLib2Status QvsLib2DeleteVolume(const uint32_t* volumeKey, uint32_t zeroFirstBlock);
+// How many hot spares deleting the volume would release: those left able to
+// protect none of the volumes that remain. With an adapter key, deleting
+// every volume of that adapter. Only reads the controller.
+QvsLib2Status QvsLib2CountHotSparesReleased(const uint32_t* key, uint32_t* released);
 QvsLib2Status QvsLib2StartRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option, void* data,
                                        uint32_t* dataLength);
 QvsLib2Status QvsLib2StopRaidFunction(const uint32_t* volumeKey, uint32_t function, uint32_t option);

@@ -49,7 +49,7 @@ struct VolumeCreateParams {
     uint32_t useDefaultSettings;
     uint16_t scrubDuration;
     uint8_t resyncRate;
-    uint64_t sizeBytes;  // 0: as large as possible (checks only: set to that size)
+    uint64_t sizeBytes;  // 0: as large as possible (checks only: set to the size the volume would get)
     uint32_t stripeSize;
     char name[16];
     uint32_t raid10;

@@ -30,13 +30,12 @@ std::string DryRun(const std::string& what) { return "QUILLARC: Dry run: " + wha
 
 const Case kCases[] = {
     {"CreateNamesTheMaximumSize", true, {"0", "create", "raid1", "max", "2:3", "2:5"},
-     DryRun("a raid1 volume of 1143455 MB (the most the drives allow) would be created from 2:3 2:5") +
+     DryRun("a raid1 volume of 1144129 MB (the most the drives allow) would be created from 2:3 2:5") +
          Completed("CREATE"),
      0},
     {"CreateWithASize", true, {"0", "create", "raid0", "1000", "2:3", "2:5", "2:6"},
-     DryRun("a raid0 volume of 999 MB would be created from 2:3 2:5 2:6") + Completed("CREATE"), 0},
+     DryRun("a raid0 volume of 1000 MB would be created from 2:3 2:5 2:6") + Completed("CREATE"), 0},
     {"CreateFindings", true, {"0", "create", "raid1", "max", "2:4", "2:7"},
-     "QUILLARC: IocStatus = 0 IocLogInfo = 0\n"
      "QUILLARC: Drives specified cannot be used as RAID member as they are a mix of SAS and SATA type drives\n"
      "QUILLARC: Volume creation failed.\n" +
          Failed("CREATE"),
@@ -46,12 +45,12 @@ const Case kCases[] = {
     {"DeleteListsEveryVolume", false, {"0", "delete", "noprompt"},
      DryRun("volume 300, 301 and 1 hot spare(s) would be deleted") + Completed("DELETE"), 0},
     {"DeleteVolume", false, {"0", "deletevolume", "300"},
-     DryRun("volume 300 and its hot spares would be deleted") + Completed("DELETEVOLUME"), 0},
+     DryRun("volume 300 would be deleted, and the hot spare(s) kept for the volumes left") + Completed("DELETEVOLUME"), 0},
     {"HotSpareAdd", true, {"0", "hotspare", "2:6"}, DryRun("2:6 would become a global hot spare") + Completed("HOTSPARE"),
      0},
     {"HotSpareFindings", false, {"0", "hotspare", "2:3"},
      "QUILLARC: Cannot add HotSpare as the size of the drive is smaller than the size of exising volumes. The minimum "
-     "required HotSpare drive size is 1073741312 Bytes.\nQUILLARC: IocStatus = 0 IocLogInfo = 0\n"
+     "required HotSpare drive size is 1073741312 Bytes.\n"
      "QUILLARC: Hot Spare disk create failed.\n" +
          Failed("HOTSPARE"),
      1, true},
