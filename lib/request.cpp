@@ -1,6 +1,7 @@
 #include "lib/request.h"
 
 #include "frontend/pal.h"
+#include "lib/adapter_state.h"
 #include "lib/command_answers.h"
 #include "lib/context.h"
 #include "lib/objects.h"
@@ -16,8 +17,13 @@ QvsLib2Status Deliver(QvsLib2Request& request) {
     const QvsLib2Status found = FindAdapter(&request.adapterKey, &adapter);
     if (found != kQvsOk) return found;
     if (g_library != nullptr && g_library->writeProtect && !RequestOnlyReads(request)) return kQvsWriteProtected;
+    // A controller that let a request go unanswered would let every later
+    // one wait out its timeout too: one such wait per run is enough.
+    if (AdapterIsDown(*adapter)) return kQvsAdapterDown;
     const TransportAdapter target{adapter->id.iocNumber, adapter->transportHandle};
-    return g_transport->issueRequest(target, request);
+    const QvsLib2Status status = g_transport->issueRequest(target, request);
+    if (status == kQvsAdapterDown) NoteAdapterDown(*adapter);
+    return status;
 }
 
 }  // namespace
