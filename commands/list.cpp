@@ -1,6 +1,7 @@
 #include "commands/list.h"
 
 #include "commands/json_commands.h"
+#include "frontend/adapter_down.h"
 #include "frontend/json_document.h"
 #include "frontend/pal.h"
 #include "lib/qvslib2.h"
@@ -33,7 +34,7 @@ void PrintLibraryError(QvsLib2Status status) {
 
 namespace {
 
-using RowWriter = void (*)(uint32_t index, const AdapterInfo& info);
+using RowWriter = void (*)(uint32_t index, const AdapterInfo& info, bool unreadable);
 
 // Hands every adapter to the writer; 1 when all were listed.
 int ListAdapters(RowWriter writeRow) {
@@ -54,26 +55,27 @@ int ListAdapters(RowWriter writeRow) {
         AdapterInfo info;
         PalMemSet(&info, 0, sizeof info);
         const QvsLib2Status read = QvsLib2GetAdapterInfo(i, nullptr, &info, sizeof info);
-        if (read != kQvsOk && read != kQvsAdapterUnreadable) {
+        if (read != kQvsOk && read != kQvsAdapterUnreadable && read != kQvsAdapterDown) {
             PalPrintf("QUILLARC: Failed getting controller information.\n");
             return 0;
         }
         // The row holds only what the bus or the driver told; what the
-        // controller itself would have said is unknown, and said so.
-        writeRow(i, info);
-        if (read == kQvsAdapterUnreadable) {
+        // controller itself would have said is unknown, and said so, with
+        // the reason where it is known.
+        writeRow(i, info, read != kQvsOk);
+        if (read != kQvsOk && !ReportAdapterDown(i)) {
             PalPrintf("QUILLARC: Couldn't get controller information for index %d!\n", static_cast<int>(i));
         }
     }
     return 1;
 }
 
-void WriteTextRow(uint32_t index, const AdapterInfo& info) {
+void WriteTextRow(uint32_t index, const AdapterInfo& info, bool /*unreadable*/) {
     PalPrintf("%s", kHeader);
     PrintRow(index, info);
 }
 
-void WriteJsonRow(uint32_t index, const AdapterInfo& info) {
+void WriteJsonRow(uint32_t index, const AdapterInfo& info, bool unreadable) {
     JsonWriter& out = JsonData();
     const uint32_t location = info.pciLocation;
     out.BeginObject();
@@ -90,6 +92,7 @@ void WriteJsonRow(uint32_t index, const AdapterInfo& info) {
     out.EndObject();
     out.Field("subsystem_vendor_id", info.subsystemVendorId);
     out.Field("subsystem_device_id", info.subsystemDeviceId);
+    WriteJsonControllerState(out, index, unreadable);
     out.EndObject();
 }
 

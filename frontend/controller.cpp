@@ -1,5 +1,6 @@
 #include "frontend/controller.h"
 
+#include "frontend/adapter_down.h"
 #include "frontend/pal.h"
 #include "frontend/pal_block.h"
 #include "lib/pages.h"
@@ -88,7 +89,8 @@ int OpenController(uint32_t index, Controller** out) {
     const QvsLib2Status found = QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info);
     // An adapter discovery could not read is there, but nothing it would
     // report (no volumes, no RAID) could be trusted.
-    if (found == kQvsAdapterUnreadable) {
+    if (found == kQvsAdapterDown && ReportAdapterDown(index)) return 0;
+    if (found == kQvsAdapterUnreadable || found == kQvsAdapterDown) {
         PalPrintf("%s: Couldn't get controller information!\n", "QUILLARC");
         return 0;
     }
@@ -109,7 +111,8 @@ int OpenController(uint32_t index, Controller** out) {
         opened = opened && QvsLib2GetIocFacts(&c->adapter.adapterKey, c->iocFacts, &size, nullptr) == kQvsOk;
     }
     if (!opened) {
-        PalPrintf("%s: Couldn't get controller information!\n", "QUILLARC");
+        // It may have stopped answering on the way.
+        if (!ReportAdapterDown(index)) PalPrintf("%s: Couldn't get controller information!\n", "QUILLARC");
         *out = nullptr;
         return 0;
     }
@@ -117,9 +120,11 @@ int OpenController(uint32_t index, Controller** out) {
     // no command may take them for all there is.
     uint32_t devices = 0;
     const QvsLib2Status scanned = QvsLib2GetDeviceCount(&c->adapter.adapterKey, &devices);
-    if (scanned != kQvsOk) {
+    if (scanned != kQvsOk && !ReportAdapterDown(index)) {
         PalPrintf("%s: failure reading the controller's devices and volumes; QVSLIB Status = %#010x \n", "QUILLARC",
                   scanned);
+    }
+    if (scanned != kQvsOk) {
         *out = nullptr;
         return 0;
     }

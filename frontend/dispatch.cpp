@@ -3,6 +3,7 @@
 #include "commands/json_commands.h"
 #include "commands/list.h"
 #include "commands/command_table.h"
+#include "frontend/adapter_down.h"
 #include "frontend/controller.h"
 #include "frontend/help.h"
 #include "frontend/json_document.h"
@@ -105,7 +106,18 @@ int ExecuteCommand(uint32_t argc, char** argv) {
     if (row->takesNoPrompt) argc = TakeNoPromptWords(argc, argv);
 
     Controller* controller = nullptr;
-    if (OpenController(index, &controller) != 1) {
+    const bool opened = OpenController(index, &controller) == 1;
+    // Whatever the command does next, a script learns how the controller
+    // stands (a controller discovery did not find has no state).
+    AdapterState known{};
+    if (IsJsonMode() && QvsLib2GetAdapterState(index, nullptr, &known) == kQvsOk) {
+        JsonWriter& out = JsonData();
+        out.Key("controller_state");
+        out.BeginObject();
+        WriteJsonControllerState(out, index, !opened);
+        out.EndObject();
+    }
+    if (!opened) {
         PalPrintf("QUILLARC: No Controller Found at index %d.\n", static_cast<int>(index));
         return 2;
     }

@@ -2,6 +2,7 @@
 #include "lib/discovery.h"
 
 #include "frontend/pal.h"
+#include "lib/adapter_state.h"
 #include "lib/bios_image.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
@@ -153,15 +154,11 @@ QvsLib2Status QvsLib2GetAdapterCount(uint32_t* count, uint32_t flags) {
 QvsLib2Status QvsLib2GetAdapterInfo(uint32_t index, const uint32_t* adapterKey, AdapterInfo* buffer,
                                     uint32_t size) {
     AdapterObject* a = nullptr;
-    if (adapterKey != nullptr) {
-        const QvsLib2Status status = FindAdapter(adapterKey, &a);
-        if (status != kQvsOk) return status;
-    } else {
-        if (g_library == nullptr || index >= g_library->adapterCount) return kQvsIndexOutOfRange;
-        a = AdapterAt(index);
-        if (a == nullptr) return kQvsFailed;
-    }
+    const QvsLib2Status found = SelectAdapter(index, adapterKey, &a);
+    if (found != kQvsOk) return found;
     const QvsLib2Status status = CompleteAdapterInfo(*a, buffer, size);
+    // Down says more than unreadable: why nothing could be read.
+    if (AdapterIsDown(*a)) return kQvsAdapterDown;
     if (status == kQvsOk && a->unreadable) return kQvsAdapterUnreadable;
     return status;
 }

@@ -29,6 +29,14 @@ AdapterObject* AdapterAt(uint32_t index) {
     return a;
 }
 
+QvsLib2Status SelectAdapter(uint32_t index, const uint32_t* key, AdapterObject** out) {
+    if (key != nullptr) return FindAdapter(key, out);
+    *out = nullptr;
+    if (g_library == nullptr || index >= g_library->adapterCount) return kQvsIndexOutOfRange;
+    *out = AdapterAt(index);
+    return *out != nullptr ? kQvsOk : kQvsFailed;
+}
+
 QvsLib2Status FindDevice(const uint32_t* key, DeviceObject** out) {
     *out = nullptr;
     if (key == nullptr || g_library == nullptr) return kQvsInvalidKey;

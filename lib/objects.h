@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "frontend/pal.h"
+#include "lib/api/adapter_state.h"
 #include "lib/records.h"
 #include "lib/status.h"
 
@@ -55,6 +56,9 @@ struct AdapterObject {
     // guess (IR taken as off, devices or volumes missing), so the adapter is
     // reported unreadable for the rest of the run instead of empty.
     uint32_t unreadable;
+    // Once the adapter is seen down, nothing more is sent to it: each
+    // request would only wait out its timeout again.
+    AdapterState down;
     AdapterObject* next;
 };
 
@@ -102,6 +106,9 @@ void AssignKey(ObjectIdentity& id, uint32_t objectClass, uint32_t iocNumber);
 // a key of another class.
 QvsLib2Status FindAdapter(const uint32_t* key, AdapterObject** out);
 AdapterObject* AdapterAt(uint32_t index);
+// By key when it is not null (FindAdapter), else by index: 50 past the
+// last adapter, 1 when the list ends early.
+QvsLib2Status SelectAdapter(uint32_t index, const uint32_t* key, AdapterObject** out);
 
 // Look-ups across every adapter; 48 when the key is null or unknown.
 QvsLib2Status FindDevice(const uint32_t* key, DeviceObject** out);

@@ -5,6 +5,7 @@
 // Everything else under lib/ is the library's own.
 #pragma once
 
+#include "lib/api/adapter_state.h"
 #include "lib/api/command_answers.h"
 #include "lib/api/compatibility.h"
 #include "lib/api/config_page.h"

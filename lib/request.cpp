@@ -1,6 +1,7 @@
 #include "lib/request.h"
 
 #include "frontend/pal.h"
+#include "lib/adapter_state.h"
 #include "lib/command_answers.h"
 #include "lib/context.h"
 #include "lib/objects.h"
@@ -16,11 +17,16 @@ QvsLib2Status Deliver(QvsLib2Request& request) {
     const QvsLib2Status found = FindAdapter(&request.adapterKey, &adapter);
     if (found != kQvsOk) return found;
     if (g_library != nullptr && g_library->writeProtect && !RequestOnlyReads(request)) return kQvsWriteProtected;
+    // A controller that let a request go unanswered would let every later
+    // one wait out its timeout too: one such wait per run is enough.
+    if (AdapterIsDown(*adapter)) return kQvsAdapterDown;
     const TransportAdapter target{adapter->id.iocNumber, adapter->transportHandle};
     // The controller may keep this request until its timeout: what the
     // program printed so far must not wait with it.
     PalFlushOutput();
-    return g_transport->issueRequest(target, request);
+    const QvsLib2Status status = g_transport->issueRequest(target, request);
+    if (status == kQvsAdapterDown) NoteAdapterDown(*adapter);
+    return status;
 }
 
 }  // namespace

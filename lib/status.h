@@ -27,6 +27,11 @@ enum : QvsLib2Status {
     kQvsAdapterUnreadable = 55,
     kQvsMuInitFailed = 56,
     kQvsNotReady = 57,
+    // The adapter stopped answering: a request to it went unanswered, or its
+    // message unit reports FAULT or RESET. Every later request to it fails
+    // at once for the rest of the run; QvsLib2GetAdapterState says what is
+    // known about it.
+    kQvsAdapterDown = 58,
     kQvsTimeout = 59,
     kQvsInvalidRaidAction = 80,
     kQvsOldMessageVersion = 96,

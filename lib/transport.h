@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "lib/api/adapter_state.h"
 #include "lib/api/events.h"
 #include "lib/api/request.h"
 #include "lib/status.h"
@@ -23,7 +24,9 @@ constexpr uint16_t kMapUnknownHandle = 0xFFFF;
 
 struct QvsLib2Transport {
     // Delivers the request and fills reply, data-in and sense buffers; 0 when
-    // the exchange took place, whatever the firmware's IOCStatus.
+    // the exchange took place, whatever the firmware's IOCStatus;
+    // kQvsAdapterDown when the adapter did not answer in time or shows that
+    // it cannot (FAULT, RESET).
     QvsLib2Status (*issueRequest)(const TransportAdapter& adapter, QvsLib2Request& request);
     // Maps a device handle to bus/target (bus and target kMapUnknown) or
     // bus/target to a handle (handle kMapUnknownHandle); exactly one way.
@@ -35,6 +38,10 @@ struct QvsLib2Transport {
     // Copies at most capacity events, oldest first; *count says how many.
     QvsLib2Status (*readEvents)(const TransportAdapter& adapter, EventRecord* events, uint32_t capacity,
                                 uint32_t* count) = nullptr;
+    // Called once an issued request answered kQvsAdapterDown: what the
+    // transport can tell of the adapter's state. Left null where nothing
+    // shows it (the adapter then counts as not responding).
+    void (*describeDown)(const TransportAdapter& adapter, AdapterState* out) = nullptr;
 };
 
 extern const QvsLib2Transport* g_transport;

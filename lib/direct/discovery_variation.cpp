@@ -4,6 +4,7 @@
 #include "lib/discovery_variation.h"
 
 #include "frontend/pal.h"
+#include "lib/adapter_state.h"
 #include "lib/context.h"
 #include "lib/controller_names.h"
 #include "lib/direct/pci_discovery.h"
@@ -66,12 +67,13 @@ void FillRecord(AdapterObject& a) {
     info.noDriver = 0;
 }
 
-// The controller may have been found down (UEFI): then it is listed as it
-// is, without queues, devices or RAID.
+// A controller found in FAULT or RESET (UEFI leaves it so; in DOS it
+// faulted again after its reset) is listed as it is, without queues,
+// devices or RAID, and known to be down.
 bool LeftDown(AdapterObject& a) {
-    if (!profile::kUefi) return false;
-    const uint32_t s = MuStateOf(MuReadState(TransportOf(a)));
-    return s == mu::state::kReset || s == mu::state::kFault;
+    if (!MuIsDown(MuReadState(TransportOf(a)))) return false;
+    NoteAdapterDown(a);
+    return true;
 }
 
 }  // namespace

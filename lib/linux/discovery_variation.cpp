@@ -3,6 +3,7 @@
 #include "lib/discovery_variation.h"
 
 #include "frontend/pal.h"
+#include "lib/adapter_state.h"
 #include "lib/context.h"
 #include "lib/controller_names.h"
 #include "lib/discovery.h"
@@ -113,10 +114,11 @@ QvsLib2Status FinishDiscovery(QvsLib2Status running) {
     // answers) must not hide the healthy ones: it stays listed and only
     // opening it fails. With no adapter scanned, the last scan's status is
     // the answer.
+    // An adapter known to be down is known too: listed with its state.
     bool anyScanned = false;
     for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
         running = ScanAdapter(*a);
-        if (running == kQvsOk) anyScanned = true;
+        if (running == kQvsOk || AdapterIsDown(*a)) anyScanned = true;
         // A model with part of the devices or volumes missing is no answer.
         if (running != kQvsOk) a->unreadable = 1;
     }

@@ -128,42 +128,56 @@ TEST_F(DirectLibrary, ScansSkippedMeansNoPortEnable) {
     EXPECT_EQ(machine_->Unit(0).HandshakesServed() - before, 1u);  // IOC Init alone
 }
 
+// Found in FAULT at completion (UEFI leaves it unreset; in DOS it faulted
+// since): listed as it is, a record without queues, devices or RAID, and
+// known to be in FAULT with the firmware's code.
 TEST_F(DirectLibrary, ControllerDownAtCompletion) {
     ASSERT_EQ(Discover(), kQvsOk);
     Model(0).iocState = emu::IocState::Fault;
+    Model(0).faultCode = 0x2622;
     AdapterInfo info{};
-    const QvsLib2Status status = QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info);
-    if (profile::kUefi) {
-        // Listed as it is: a record, but no queues, devices or RAID.
-        EXPECT_EQ(status, kQvsOk);
-        EXPECT_EQ(info.irEnabled, 0u);
-        EXPECT_EQ(info.firmwareVersion, Model(0).firmwareVersion);
-        EXPECT_EQ(info.biosVersion, 0u);
-        uint32_t devices = 1;
-        EXPECT_EQ(QvsLib2GetDeviceCount(&info.adapterKey, &devices), kQvsOk);
-        EXPECT_EQ(devices, 0u);
-        EXPECT_EQ(machine_->LiveDmaAreas(), 0u);
-    } else {
-        EXPECT_EQ(status, kQvsNotReady);
-    }
+    EXPECT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsAdapterDown);
+    EXPECT_EQ(info.irEnabled, 0u);
+    EXPECT_EQ(info.firmwareVersion, Model(0).firmwareVersion);
+    EXPECT_EQ(info.biosVersion, 0u);
+    EXPECT_EQ(machine_->LiveDmaAreas(), 0u);
+    AdapterState state{};
+    ASSERT_EQ(QvsLib2GetAdapterState(0, nullptr, &state), kQvsOk);
+    EXPECT_EQ(state.state, kAdapterFault);
+    EXPECT_EQ(state.faultCode, 0x2622u);
 }
 
-TEST_F(DirectLibrary, ControllerDownAtDiscovery) {
-    Model(1).iocState = emu::IocState::Fault;
-    const QvsLib2Status status = Discover();
-    if (profile::kUefi) {
-        // Left as found, with no Facts to show.
-        EXPECT_EQ(status, kQvsOk);
-        EXPECT_EQ(count_, 2u);
-        AdapterInfo info{};
-        EXPECT_EQ(QvsLib2GetAdapterInfo(1, nullptr, &info, sizeof info), kQvsOk);
-        EXPECT_EQ(info.firmwareVersion, 0u);
-    } else {
-        // The reset never reaches READY: discovery ends there, the
-        // adapter listed.
-        EXPECT_EQ(status, kQvsNotReady);
-        EXPECT_EQ(count_, 2u);
+// One that faults after it was started: the next request fails without
+// waiting for a reply that cannot come, and so does every later one.
+TEST_F(DirectLibrary, ControllerFaultedWhileStartedFailsAtOnce) {
+    ASSERT_EQ(Discover(), kQvsOk);
+    AdapterInfo info{};
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsOk);
+    Model(0).iocState = emu::IocState::Fault;
+    Model(0).faultCode = 0x0105;
+    const uint64_t stalls = machine_->stalls;
+    for (int i = 0; i < 2; ++i) {
+        uint8_t facts[68] = {};
+        uint32_t size = sizeof facts;
+        EXPECT_EQ(QvsLib2GetIocFacts(&info.adapterKey, facts, &size, nullptr), kQvsAdapterDown);
     }
+    EXPECT_EQ(machine_->stalls, stalls);
+    AdapterState state{};
+    ASSERT_EQ(QvsLib2GetAdapterState(0, &info.adapterKey, &state), kQvsOk);
+    EXPECT_EQ(state.state, kAdapterFault);
+    EXPECT_EQ(state.faultCode, 0x0105u);
+}
+
+// A controller in FAULT at discovery hides none after it: the UEFI program
+// leaves it as found, the DOS program's reset leaves it in FAULT.
+TEST_F(DirectLibrary, ControllerDownAtDiscovery) {
+    Model(0).iocState = emu::IocState::Fault;
+    EXPECT_EQ(Discover(), kQvsOk);
+    EXPECT_EQ(count_, 2u);
+    AdapterInfo info{};
+    EXPECT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsAdapterDown);
+    EXPECT_EQ(info.firmwareVersion, 0u);
+    EXPECT_EQ(QvsLib2GetAdapterInfo(1, nullptr, &info, sizeof info), kQvsOk);
 }
 
 TEST_F(DirectLibrary, TeardownGivesBackEveryBuffer) {

@@ -12,6 +12,7 @@ import re
 import subprocess
 import tempfile
 import unittest
+import unittest.mock
 
 import jsonschema
 
@@ -440,6 +441,31 @@ class HealthTest(unittest.TestCase):
                     self.assertNotEqual(document.get("volumes"), [])
                     texts = [m["text"] for m in document["messages"]]
                     self.assertFalse([t for t in texts if "no IR volumes" in t], texts)
+
+    def test_a_controller_that_is_down_says_so_and_is_never_healthy(self):
+        """A controller in FAULT next to a healthy one: LIST lists both with
+        their state, and every command on the faulted one fails naming it.
+        The Linux program cannot see the state behind the driver: it only
+        knows the controller did not answer."""
+        faulted = {"node": "/dev/qvs3ctl", "iocNumber": 0, "iocState": "FAULT", "faultCode": "0x2622",
+                   "pci": {"bus": 3}}
+        m = Machine({"adapters": [faulted, {"node": "/dev/qvs3ctl", "iocNumber": 1, "pci": {"bus": 5}}]})
+        down = ({"state": "not_responding", "fault_code": None} if DIRECT is None
+                else {"state": "fault", "fault_code": 0x2622})
+        with unittest.mock.patch.dict(os.environ, {"QUILLARC_EMU_TIME_SCALE": "0.01"}):
+            listed, rc = m.doc(["list"])
+            self.assertEqual(rc, 0)
+            self.assertEqual([{k: c[k] for k in down} for c in listed["controllers"]],
+                             [down, {"state": "ok", "fault_code": None}])
+            for command in ("status", "display"):
+                with self.subTest(command):
+                    document, rc = m.doc(["0", command])
+                    self.assertEqual(rc, 1)
+                    self.assertEqual(document["controller_state"], down)
+                    self.assertNotIn("health", document)
+                    healthy, rc = m.doc(["1", command])
+                    self.assertEqual(rc, 0)
+                    self.assertEqual(healthy["controller_state"], {"state": "ok", "fault_code": None})
 
     def test_offline_member_rebuilds_onto_the_spare_and_heals(self):
         m = Machine()

@@ -112,10 +112,11 @@ uint32_t BiosImageSize(uint32_t adapterKey) {
 
 ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& a) {
     AdapterInfo info{};
-    // An adapter discovery could not read still has its driver's record;
-    // whether it answers at all is for its facts to say below.
+    // An adapter discovery could not read, or one that stopped answering,
+    // still has its driver's record; whether it answers at all is for its
+    // facts to say below.
     const QvsLib2Status found = QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info);
-    if (found != kQvsOk && found != kQvsAdapterUnreadable)
+    if (found != kQvsOk && found != kQvsAdapterUnreadable && found != kQvsAdapterDown)
         throw CaptureError("controller " + std::to_string(index) + " cannot be read");
     const uint32_t key = info.adapterKey;
     DriverView driver;

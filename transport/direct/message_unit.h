@@ -51,6 +51,10 @@ struct MuAdapter {
 // Doorbell value (IOC state in bits 28-31); all ones when it cannot be read.
 uint32_t MuReadState(MuAdapter& adapter);
 inline uint32_t MuStateOf(uint32_t doorbell) { return doorbell & mu::doorbell::kStateMask; }
+// FAULT and RESET: the controller takes no request until someone resets it.
+inline bool MuIsDown(uint32_t doorbell) {
+    return MuStateOf(doorbell) == mu::state::kFault || MuStateOf(doorbell) == mu::state::kReset;
+}
 
 bool MuWaitDoorbellAck(MuAdapter& adapter, uint32_t seconds);
 bool MuWaitDoorbellInt(MuAdapter& adapter, uint32_t seconds);

@@ -22,6 +22,7 @@ namespace doorbell {
 constexpr uint32_t kStateMask = 0xF0000000;
 constexpr uint32_t kInUse = 0x08000000;
 constexpr uint32_t kDataMask = 0x0000FFFF;
+constexpr uint32_t kFaultCodeMask = 0x0000FFFF;  // in FAULT: the firmware's reason
 constexpr uint32_t kHandshake = 0x42000000;
 constexpr uint32_t kLengthShift = 16;
 }  // namespace doorbell

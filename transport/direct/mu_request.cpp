@@ -127,6 +127,9 @@ QvsLib2Status MuIssueRequest(MuAdapter& a, QvsLib2Request& r) {
     MuState& q = a.queues;
     if (!q.queuesPrimed) return kMuNotStarted;
     if (!FitsRequestFrame(a, r)) return kQvsInvalidArgument;
+    // A controller in FAULT or RESET processes nothing: its reply would
+    // never come, and the wait for it would only use up the timeout.
+    if (MuIsDown(MuReadState(a))) return kQvsAdapterDown;
     const uint32_t polls = r.timeoutSeconds != 0 ? r.timeoutSeconds * kDoorbellPollsPerSecond : kDefaultReplyPolls;
     uint16_t slot = 0;
     QvsLib2Status status = MuClaimSlot(a, polls, &slot);
@@ -157,7 +160,8 @@ QvsLib2Status MuIssueRequest(MuAdapter& a, QvsLib2Request& r) {
     if (timedOut) {
         // The controller may still answer, and write into these areas.
         MuOweReply(a, slot, areas.out, areas.in);
-        return status;
+        // It may have faulted while we waited.
+        return MuIsDown(MuReadState(a)) ? kQvsAdapterDown : status;
     }
     if (status == kQvsOk && r.dataInLength != 0 && r.dataIn != nullptr && areas.in.host != nullptr) {
         Copy(r.dataIn, areas.in.host, r.dataInLength);

@@ -71,7 +71,12 @@ QvsLib2Status MuProbe(MuAdapter& a) {
         // Left as found: listed with zero Facts, never started.
         if (s == state::kReset || s == state::kFault) return kQvsOk;
     }
-    if (!MuDiagReset(a, true)) return kQvsNotReady;
+    if (!MuDiagReset(a, true)) {
+        // Firmware that faults again after the reset is a controller in
+        // FAULT, not a failed discovery: it stays listed as such (Facts
+        // zero, never started) and the controllers after it are still found.
+        return MuStateOf(MuReadState(a)) == state::kFault ? kQvsOk : kQvsNotReady;
+    }
     uint8_t request[kIocFactsRequestBytes] = {};
     wire::Put8(request, frame::kFunction, function::kIocFacts);
     uint8_t reply[facts::kSize] = {};

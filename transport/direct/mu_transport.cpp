@@ -20,7 +20,18 @@ QvsLib2Status IssueRequest(const TransportAdapter& adapter, QvsLib2Request& requ
 // caller's presets stand.
 QvsLib2Status MapHandle(const TransportAdapter&, uint32_t*, uint32_t*, uint16_t*) { return kQvsOk; }
 
-const QvsLib2Transport kMessageUnitTransport{IssueRequest, MapHandle};
+// The Doorbell tells FAULT, with the firmware's fault code, and RESET apart.
+void DescribeDown(const TransportAdapter& adapter, AdapterState* out) {
+    MuAdapter* mu = AdapterOf(adapter);
+    const uint32_t doorbell = mu != nullptr ? MuReadState(*mu) : ~0u;
+    switch (MuStateOf(doorbell)) {
+        case mu::state::kFault: *out = {kAdapterFault, doorbell & mu::doorbell::kFaultCodeMask}; break;
+        case mu::state::kReset: *out = {kAdapterInReset, 0}; break;
+        default: *out = {kAdapterNotResponding, 0}; break;
+    }
+}
+
+const QvsLib2Transport kMessageUnitTransport{IssueRequest, MapHandle, nullptr, nullptr, nullptr, DescribeDown};
 
 }  // namespace
 

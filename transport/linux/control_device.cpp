@@ -16,12 +16,16 @@ namespace {
 // Discovery hands each adapter the path of the node it was found behind.
 const char* NodeOf(const TransportAdapter& adapter) { return static_cast<const char*>(adapter.handle); }
 
-QvsLib2Status IoctlOnNode(const char* path, uint32_t request, void* record) {
+// errno of a failed ioctl is kept for callers that tell its causes apart.
+QvsLib2Status IoctlOnNode(const char* path, uint32_t request, void* record, int* failure = nullptr) {
     const int fd = open(path, O_RDWR);
     if (fd < 0) return kQvsNodeOpenFailed;
     const int result = ioctl(fd, request, record);
+    const int error = errno;
     close(fd);
-    return result < 0 ? kQvsIoctlFailed : kQvsOk;
+    if (result >= 0) return kQvsOk;
+    if (failure != nullptr) *failure = error;
+    return kQvsIoctlFailed;
 }
 
 QvsLib2Status IssueRequest(const TransportAdapter& adapter, QvsLib2Request& request) {
@@ -48,7 +52,11 @@ QvsLib2Status IssueRequest(const TransportAdapter& adapter, QvsLib2Request& requ
         record->senseBuffer = request.sense;
         record->maxSenseBytes = request.senseLength;
     }
-    return IoctlOnNode(NodeOf(adapter), ctl::kCommandRequest, record.get());
+    int failure = 0;
+    const QvsLib2Status status = IoctlOnNode(NodeOf(adapter), ctl::kCommandRequest, record.get(), &failure);
+    // The driver gave up waiting for the controller's reply. It does not
+    // show the controller's state, so all we know is that it did not answer.
+    return failure == ETIMEDOUT ? kQvsAdapterDown : status;
 }
 
 QvsLib2Status MapHandle(const TransportAdapter& adapter, uint32_t* bus, uint32_t* target, uint16_t* handle) {

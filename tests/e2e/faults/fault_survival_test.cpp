@@ -107,6 +107,7 @@ struct Outcome {
     int exitStatus;
     std::string message;  // the program's last line
     std::string before;   // and the one before it
+    std::string out;
 };
 
 // The last `count` lines that are not empty, the last one first.
@@ -133,7 +134,7 @@ Outcome RunUnderFault(const EmulatedMachine& machine, const Command& c, const st
     const bool succeeded = r.out.find("Utility Completed Successfully") != std::string::npos;
     EXPECT_EQ(succeeded, r.exitStatus == 0) << label << "\n" << r.out;
     const auto last = LastLines(r.out, 2);
-    return {r.exitStatus, last[0], last[1]};
+    return {r.exitStatus, last[0], last[1], r.out};
 }
 
 struct Expected {
@@ -229,6 +230,11 @@ TEST_P(FaultSurvival, EveryFaultEndsTheCommandAsItsFailurePathsSay) {
             CheckUnreadable(machine, c, c.name + std::string(" / ") + f.name + " at " + read.name);
         }
     }
+    // Through the driver, which shows no controller state, a controller in
+    // FAULT or held in reset is one that does not answer; it is named so,
+    // in LIST too, and is not asked again.
+    const std::string notResponding =
+        "QUILLARC: Controller at index 0 is not responding (it may be in FAULT state or resetting)!";
     for (const char* state : {"FAULT", "RESET"}) {
         const std::string label = c.name + std::string(" / controller in ") + state;
         EmulatedMachine down(WithAdapterZero("iocState", state));
@@ -236,6 +242,11 @@ TEST_P(FaultSurvival, EveryFaultEndsTheCommandAsItsFailurePathsSay) {
         const Expected want = Upper(c.name) == "LIST" ? Expected{0, kSucceeded} : Expected{1, kNotFound};
         EXPECT_EQ(got.exitStatus, want.exitStatus) << label;
         EXPECT_EQ(got.message, want.message) << label;
+        if (Upper(c.name) == "LIST") {
+            EXPECT_NE(got.out.find("\n" + notResponding + "\n"), std::string::npos) << label << "\n" << got.out;
+        } else {
+            EXPECT_EQ(got.before, notResponding) << label << "\n" << got.out;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // LIST through the real binary against emulated adapters.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -76,32 +77,34 @@ TEST(List, AdaptersOfOtherFamiliesAreNotListed) {
     EXPECT_EQ(r.exitStatus, 1);
 }
 
+// A controller in FAULT: the Linux program, whose driver shows no
+// controller state, only learns that it does not answer; the UEFI and DOS
+// programs read FAULT and its code from the controller's registers.
+std::string DownLine(int index) {
+    const std::string at = "QUILLARC: Controller at index " + std::to_string(index);
+    return testsupport::ForProgram(at + " is not responding (it may be in FAULT state or resetting)!\n",
+                                   {{"direct", at + " is in FAULT state, fault code 2622h!\n"}});
+}
+
+std::string Faulted(int ioc, int bus, const std::string& deviceId = "0x0C41") {
+    return "{\"iocNumber\": " + std::to_string(ioc) +
+           ", \"node\": \"/dev/qvs3ctl\", \"iocState\": \"FAULT\", \"faultCode\": \"0x2622\", "
+           "\"pci\": {\"deviceId\": \"" + deviceId + "\", \"subsystemVendorId\": \"0xF0C1\", "
+           "\"subsystemDeviceId\": \"0x3201\", \"bus\": " + std::to_string(bus) + "}}";
+}
+
 // A controller in FAULT never answers; it must not hide the healthy one
-// found before it. It is still listed (the driver reports it), and only
-// opening it fails.
+// found before it. It is still listed, with its state, and only opening it
+// fails.
 TEST(List, FaultedLastAdapterHidesNothing) {
-    const std::string faulted = "{\"iocNumber\": 1, \"node\": \"/dev/qvs3ctl\", \"iocState\": \"FAULT\", "
-                                "\"pci\": {\"deviceId\": \"0x0C41\", \"subsystemVendorId\": \"0xF0C1\", "
-                                "\"subsystemDeviceId\": \"0x3201\", \"bus\": 5}}";
-    EmulatedMachine machine(Topology(Adapter(0, "0x0C21", 3, 0, 0, "0x3101") + "," + faulted));
+    EmulatedMachine machine(Topology(Adapter(0, "0x0C21", 3, 0, 0, "0x3101") + "," + Faulted(1, 5)));
     const std::vector<testsupport::EnvChange> quick = {{"QUILLARC_EMU_TIME_SCALE", "0"}};
 
     const auto list = machine.Run({"list"}, "", quick);
-    if (testsupport::ProgramUnderTest() == "dos") {
-        // The DOS program resets every controller it finds; one that stays
-        // in FAULT ends discovery, and nothing can be opened.
-        EXPECT_EQ(list.out, std::string(kBanner) + "QUILLARC: QVSLib2 Error 57\n");
-        EXPECT_EQ(list.exitStatus, 1);
-        return;
-    }
-    // Through the driver, discovery cannot read the faulted one's facts, and
-    // LIST says so below its row rather than pass it off as healthy.
     EXPECT_EQ(list.out, kBanner + kHeader +
                             "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" + kHeader +
                             "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" +
-                            testsupport::ForProgram("QUILLARC: Couldn't get controller information for index 1!\n",
-                                                    {{"direct", ""}}) +
-                            kDone);
+                            DownLine(1) + kDone);
     EXPECT_EQ(list.exitStatus, 0);
 
     const auto healthy = machine.Run({"0", "display"}, "", quick);
@@ -109,9 +112,39 @@ TEST(List, FaultedLastAdapterHidesNothing) {
     EXPECT_NE(healthy.out.find("QUILLARC: Command DISPLAY Completed Successfully.\n"), std::string::npos);
 
     const auto broken = machine.Run({"1", "display"}, "", quick);
-    EXPECT_EQ(broken.out, std::string(kBanner) + "QUILLARC: Couldn't get controller information!\n"
-                                    "QUILLARC: No Controller Found at index 1.\n");
+    EXPECT_EQ(broken.out, kBanner + DownLine(1) + "QUILLARC: No Controller Found at index 1.\n");
     EXPECT_EQ(broken.exitStatus, 1);
+}
+
+// Each request to a controller in FAULT would wait out its timeout (10
+// seconds through the driver): once one went unanswered, nothing more is
+// asked of it in that run. With the time scaled to a fifth, LIST and STATUS
+// beside a healthy controller stay well under two timeouts. (The UEFI and
+// DOS programs read the state before they wait, and their waits run on the
+// emulated controller's clock.)
+TEST(List, FaultedControllerCostsAtMostOneTimeoutPerRun) {
+    // One device ID: the DOS program's PCI BIOS finds controllers by ID.
+    EmulatedMachine machine(Topology(Faulted(0, 3, "0x0C21") + "," + Adapter(1, "0x0C21", 5, 0, 0, "0x3101")));
+    const double scale = 0.2;
+    const double twoTimeouts = 2 * 10 * scale;
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+        int exitStatus;
+    };
+    const Case cases[] = {
+        {{"list"}, DownLine(0), 0},
+        {{"0", "status"}, DownLine(0) + "QUILLARC: No Controller Found at index 0.\n", 1},
+        {{"1", "status"}, "QUILLARC: Command STATUS Completed Successfully.\n", 0},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = machine.Run(c.args, "", {{"QUILLARC_EMU_TIME_SCALE", std::to_string(scale)}});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, twoTimeouts) << c.args.back();
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.exitStatus, c.exitStatus) << r.out;
+    }
 }
 
 }  // namespace
