@@ -3,11 +3,11 @@
 #include "commands/command_helpers.h"
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
-#include "lib/pages.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "frontend/pal.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
 
 struct Controller;
 

@@ -1,8 +1,8 @@
 #include "commands/confirm.h"
 
 #include "frontend/json_document.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include "commands/confirm.h"
 #include "commands/volume_commands.h"
 #include "frontend/controller.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
-#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "commands/list.h"
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "commands/create_errors.h"
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
-#include "lib/pages.h"
+#include "lib/api/pages.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
 
 namespace {
 

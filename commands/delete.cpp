@@ -3,10 +3,10 @@
 #include "commands/command_helpers.h"
 #include "commands/confirm.h"
 #include "frontend/controller.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
-#include "lib/pages.h"
+#include "lib/api/pages.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "commands/report.h"
 #include "frontend/controller.h"
-#include "lib/pages.h"
-#include "lib/wire.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 
 namespace {
 

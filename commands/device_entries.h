@@ -6,9 +6,9 @@
 
 #include <stdint.h>
 
-#include "frontend/pal.h"
-#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 struct Controller;
 

@@ -3,9 +3,9 @@
 
 #include <stdint.h>
 
-#include "frontend/pal.h"
-#include "frontend/pal_block.h"
-#include "lib/records.h"
+#include "lib/api/records.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 struct Controller;
 

@@ -2,9 +2,9 @@
 #include "commands/display.h"
 #include "commands/report.h"
 #include "frontend/controller.h"
-#include "lib/pages.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "commands/report.h"
 #include "frontend/controller.h"
 #include "frontend/json_document.h"
-#include "frontend/pal_block.h"
-#include "lib/pages.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
+#include "platform/pal_block.h"
 
 namespace {
 

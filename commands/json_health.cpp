@@ -5,9 +5,9 @@
 #include "frontend/controller.h"
 #include "frontend/json_buffer.h"
 #include "frontend/json_writer.h"
-#include "frontend/pal_block.h"
-#include "lib/pages.h"
+#include "lib/api/pages.h"
 #include "lib/qvslib2.h"
+#include "platform/pal_block.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "commands/json_values.h"
 #include "frontend/controller.h"
 #include "frontend/json_document.h"
-#include "frontend/pal.h"
-#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "commands/json_values.h"
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

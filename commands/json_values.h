@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "frontend/json_writer.h"
-#include "lib/records.h"
+#include "lib/api/records.h"
 
 // From a report's state text "Out of Sync (OSY)\n": "<key>": "out_of_sync"
 // and "<key>_code": "OSY" (null when the text has no short code), so the

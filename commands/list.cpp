@@ -3,8 +3,8 @@
 #include "commands/json_commands.h"
 #include "frontend/adapter_down.h"
 #include "frontend/json_document.h"
-#include "frontend/pal.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
 
 namespace {
 

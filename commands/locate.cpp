@@ -4,11 +4,11 @@
 #include "commands/confirm.h"
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
-#include "frontend/pal_block.h"
+#include "lib/api/wire.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

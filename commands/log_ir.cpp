@@ -3,12 +3,12 @@
 #include "commands/command_helpers.h"
 #include "commands/confirm.h"
 #include "frontend/controller.h"
-#include "frontend/pal.h"
-#include "frontend/pal_block.h"
 #include "frontend/run_options.h"
-#include "lib/pages.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

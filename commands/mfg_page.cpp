@@ -2,11 +2,11 @@
 
 #include "commands/command_helpers.h"
 #include "frontend/controller.h"
-#include "frontend/pal_block.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
-#include "lib/pages.h"
+#include "lib/api/pages.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

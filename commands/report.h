@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 struct Controller;
 

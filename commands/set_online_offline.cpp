@@ -3,10 +3,10 @@
 #include "commands/command_helpers.h"
 #include "frontend/controller.h"
 #include "frontend/device_lists.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
-#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "commands/report.h"
 #include "frontend/controller.h"
-#include "frontend/pal.h"
 #include "lib/qvslib2.h"
 #include "platform/common/build_profile.h"
+#include "platform/pal.h"
 
 namespace {
 

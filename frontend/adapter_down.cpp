@@ -1,6 +1,6 @@
 #include "frontend/adapter_down.h"
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "frontend/controller.h"
 
 #include "frontend/adapter_down.h"
-#include "frontend/pal.h"
-#include "frontend/pal_block.h"
-#include "lib/pages.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

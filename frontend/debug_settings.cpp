@@ -1,5 +1,5 @@
 #include "frontend/entry.h"
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 uint32_t DebugLevel = 0;
 

@@ -1,9 +1,9 @@
 #include "frontend/device_lists.h"
 
 #include "frontend/controller.h"
-#include "frontend/pal.h"
-#include "frontend/pal_block.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

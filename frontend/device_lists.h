@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "lib/records.h"
+#include "lib/api/records.h"
 
 struct Controller;
 

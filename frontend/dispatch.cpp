@@ -1,14 +1,14 @@
 #include "frontend/dispatch.h"
 
+#include "commands/command_table.h"
 #include "commands/json_commands.h"
 #include "commands/list.h"
-#include "commands/command_table.h"
 #include "frontend/adapter_down.h"
 #include "frontend/controller.h"
 #include "frontend/help.h"
 #include "frontend/json_document.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
+#include "platform/pal.h"
 
 namespace {
 

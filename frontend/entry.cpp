@@ -3,10 +3,10 @@
 #include "frontend/device_lists.h"
 #include "frontend/dispatch.h"
 #include "frontend/json_document.h"
-#include "frontend/pal.h"
 #include "frontend/run_options.h"
 #include "lib/qvslib2.h"
 #include "platform/common/build_profile.h"
+#include "platform/pal.h"
 #if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
 #include "frontend/firmware_drivers.h"
 #include "lib/direct/teardown.h"

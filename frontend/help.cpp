@@ -1,7 +1,7 @@
 #include "frontend/help.h"
 
 #include "frontend/help_texts.h"
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

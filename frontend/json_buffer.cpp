@@ -1,6 +1,6 @@
 #include "frontend/json_buffer.h"
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 JsonBuffer::~JsonBuffer() { PalFree(data_); }
 

@@ -1,6 +1,6 @@
 #include "frontend/run_options.h"
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

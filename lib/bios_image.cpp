@@ -1,12 +1,12 @@
 #include "lib/bios_image.h"
 
-#include "frontend/pal.h"
-#include "frontend/pal_block.h"
+#include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/ioc_facts.h"
 #include "lib/qvslib2.h"
 #include "lib/request.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
+#include "lib/api/status.h"
 #include "lib/objects.h"
-#include "lib/status.h"
 
 constexpr uint32_t kBiosPieceSize = 65536;
 

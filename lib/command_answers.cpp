@@ -1,7 +1,7 @@
 #include "lib/command_answers.h"
 
-#include "frontend/pal.h"
 #include "lib/context.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "lib/api/command_answers.h"
 #include "lib/api/request.h"
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 struct KeptAnswer {
     KeptAnswer* next;

@@ -1,10 +1,10 @@
 #include "lib/compatibility.h"
 
-#include "frontend/pal.h"
+#include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/raid_action.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "lib/context.h"
 
-#include "frontend/pal.h"
 #include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
 #include "lib/scan.h"
+#include "platform/pal.h"
 
 LibraryContext* g_library = nullptr;
 

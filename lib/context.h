@@ -5,7 +5,7 @@
 
 #include "lib/api/context.h"
 #include "lib/api/request.h"
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 struct AdapterObject;
 

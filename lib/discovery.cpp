@@ -1,17 +1,17 @@
 // Adapter discovery as every build shares it, and the adapter record.
 #include "lib/discovery.h"
 
-#include "frontend/pal.h"
 #include "lib/adapter_state.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/bios_image.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
 #include "lib/discovery_variation.h"
 #include "lib/ioc_facts.h"
-#include "lib/pages.h"
 #include "lib/qvslib2.h"
 #include "lib/scan.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 AdapterObject* NewAdapter(const void* transportHandle, uint32_t iocNumber) {
     auto* a = static_cast<AdapterObject*>(PalMalloc(sizeof(AdapterObject)));

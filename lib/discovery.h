@@ -6,9 +6,9 @@
 #include <stdint.h>
 
 #include "lib/api/discovery.h"
+#include "lib/api/status.h"
 #include "lib/controller_names.h"
 #include "lib/objects.h"
-#include "lib/status.h"
 
 // A zero-filled adapter object at the end of the list with its key and IOC
 // number, carrying the transport's handle; null when memory runs out.

@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
+#include "lib/api/status.h"
 #include "lib/objects.h"
-#include "lib/status.h"
 
 // Adds every adapter of this build to the context (lib/discovery.h has the
 // helpers). running takes the status of each adapter whose object could not

@@ -1,11 +1,11 @@
 // The driver's event log, read through the transport. The driver keeps the
 // log for every process alike; each library context remembers how far it has
 // delivered so that every event reaches the caller once.
-#include "frontend/pal.h"
+#include "lib/api/events.h"
 #include "lib/context.h"
 #include "lib/objects.h"
-#include "lib/api/events.h"
 #include "lib/transport.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Firmware download: one piece of an image written to the controller's flash.
+#include "lib/api/firmware_download.h"
+#include "lib/api/wire.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "lib/service_frames.h"
 #include "lib/service_request.h"
-#include "lib/api/firmware_download.h"
-#include "lib/wire.h"
 
 namespace dl = svc::download;
 

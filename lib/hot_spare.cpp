@@ -1,16 +1,16 @@
 // Global hot spares: whether a drive can protect a volume, and adding or
 // removing one.
-#include "frontend/pal.h"
+#include "lib/api/hot_spare.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/config_page.h"
-#include "lib/pages.h"
+#include "lib/hot_spare.h"
 #include "lib/physdisk_info.h"
 #include "lib/qvslib2.h"
 #include "lib/raid_action.h"
 #include "lib/raid_checks.h"
 #include "lib/scan.h"
-#include "lib/api/hot_spare.h"
-#include "lib/wire.h"
-#include "lib/hot_spare.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "lib/identity.h"
 
-#include "frontend/pal.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
 #include "lib/ioc_facts.h"
-#include "lib/pages.h"
-#include "lib/scsi_passthrough.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
+#include "lib/scsi_passthrough.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "lib/ioc_facts.h"
 
-#include "frontend/pal.h"
+#include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
 #include "lib/request.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 constexpr uint8_t kFunctionIocFacts = 0x03;

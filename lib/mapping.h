@@ -3,8 +3,8 @@
 
 #include <stdint.h>
 
+#include "lib/api/status.h"
 #include "lib/objects.h"
-#include "lib/status.h"
 
 constexpr uint32_t kMapUnknown32 = 0xFFFFFFFF;
 

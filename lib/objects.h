@@ -4,10 +4,10 @@
 
 #include <stdint.h>
 
-#include "frontend/pal.h"
 #include "lib/api/adapter_state.h"
-#include "lib/records.h"
-#include "lib/status.h"
+#include "lib/api/records.h"
+#include "lib/api/status.h"
+#include "platform/pal.h"
 
 constexpr uint32_t kClassAdapter = 0x01;
 constexpr uint32_t kClassDevice = 0x02;

@@ -1,13 +1,13 @@
 #include "lib/physdisk_info.h"
 
-#include "frontend/pal.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/identity.h"
 #include "lib/ioc_facts.h"
 #include "lib/mapping.h"
-#include "lib/pages.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdint.h>
 
 #include "lib/api/physdisk_info.h"
+#include "lib/api/status.h"
 #include "lib/objects.h"
-#include "lib/status.h"
 
 // Re-reads the disk's pages and identity into record (from the object's
 // number and map).

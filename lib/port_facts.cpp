@@ -1,11 +1,11 @@
 // Port Facts: what the firmware says about one of its ports.
-#include "frontend/pal.h"
+#include "lib/api/port_facts.h"
+#include "lib/api/wire.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "lib/service_frames.h"
 #include "lib/service_request.h"
-#include "lib/api/port_facts.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace pf = svc::portfacts;
 

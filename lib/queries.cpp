@@ -1,7 +1,7 @@
 // Counts and records of the object model, as the command layer walks it.
-#include "frontend/pal.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
+#include "platform/pal.h"
 
 namespace {
 

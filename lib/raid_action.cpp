@@ -1,9 +1,9 @@
 #include "lib/raid_action.h"
 
-#include "frontend/pal.h"
+#include "lib/api/wire.h"
 #include "lib/qvslib2.h"
 #include "lib/request.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 

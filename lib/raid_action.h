@@ -4,8 +4,8 @@
 #include <stdint.h>
 
 #include "lib/api/raid_action.h"
+#include "lib/api/status.h"
 #include "lib/objects.h"
-#include "lib/status.h"
 
 namespace raidaction {
 constexpr uint32_t kReplyDataOffset = 20;

@@ -1,10 +1,10 @@
 #include "lib/raid_checks.h"
 
-#include "frontend/pal.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/config_page.h"
-#include "lib/pages.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 constexpr uint64_t kFixedMetadataReserve = 0x20000000;  // 512 MB

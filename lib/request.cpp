@@ -1,14 +1,14 @@
 #include "lib/request.h"
 
-#include "frontend/pal.h"
 #include "lib/adapter_state.h"
+#include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/context.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
 #include "lib/transport.h"
-#include "lib/wire.h"
 #include "lib/write_guard.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // SAS IO unit control: phy resets, device removal and other operations on
 // the adapter's SAS side. Second-series adapters do not offer it.
+#include "lib/api/sas_io_unit_control.h"
+#include "lib/api/wire.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "lib/service_frames.h"
 #include "lib/service_request.h"
-#include "lib/api/sas_io_unit_control.h"
-#include "lib/wire.h"
 
 namespace {
 

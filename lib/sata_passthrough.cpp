@@ -1,9 +1,9 @@
-#include "frontend/pal.h"
 #include "lib/api/sata_passthrough.h"
+#include "lib/api/wire.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
 #include "lib/request.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // address, RAID volumes with their members, and hot spares.
 #include "lib/scan.h"
 
-#include "frontend/pal.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
 #include "lib/identity.h"
 #include "lib/mapping.h"
-#include "lib/pages.h"
 #include "lib/physdisk_info.h"
 #include "lib/qvslib2.h"
-#include "lib/wire.h"
 #include "platform/common/build_profile.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The adapter scan: devices, volumes, member disks and hot spares.
 #pragma once
 
+#include "lib/api/pages.h"
 #include "lib/api/scan.h"
+#include "lib/api/status.h"
 #include "lib/api/walk_guard.h"
+#include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/objects.h"
-#include "lib/pages.h"
-#include "lib/status.h"
-#include "lib/wire.h"
 
 QvsLib2Status ScanAdapter(AdapterObject& adapter);
 

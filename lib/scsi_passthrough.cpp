@@ -1,9 +1,9 @@
-#include "frontend/pal.h"
+#include "lib/api/wire.h"
 #include "lib/command_answers.h"
+#include "lib/qvslib2.h"
 #include "lib/request.h"
 #include "lib/scsi_passthrough.h"
-#include "lib/qvslib2.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 

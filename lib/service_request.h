@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
+#include "lib/api/status.h"
 #include "lib/request.h"
-#include "lib/status.h"
 
 // Issues the request; *status (when given) receives its status block. 1 when
 // the firmware answered with a nonzero IOCStatus.

@@ -1,10 +1,10 @@
 // SMP passthrough: one management frame to an expander by SAS address.
+#include "lib/api/smp_passthrough.h"
+#include "lib/api/wire.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "lib/service_frames.h"
 #include "lib/service_request.h"
-#include "lib/api/smp_passthrough.h"
-#include "lib/wire.h"
 
 namespace fr = svc::smp;
 

@@ -1,11 +1,11 @@
 // SCSI task management: aborts, resets and queries addressed to one device.
-#include "frontend/pal.h"
+#include "lib/api/task_management.h"
+#include "lib/api/wire.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "lib/service_frames.h"
 #include "lib/service_request.h"
-#include "lib/api/task_management.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The firmware's toolbox: the clean tool and the diagnostic console.
-#include "frontend/pal.h"
+#include "lib/api/toolbox.h"
+#include "lib/api/wire.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "lib/service_frames.h"
 #include "lib/service_request.h"
-#include "lib/api/toolbox.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace tb = svc::toolbox;
 

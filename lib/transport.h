@@ -9,7 +9,7 @@
 #include "lib/api/adapter_state.h"
 #include "lib/api/events.h"
 #include "lib/api/request.h"
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // What the library tells the transport about the adapter that carries a
 // request: its IOC number and the handle the build's discovery gave it,

@@ -1,12 +1,12 @@
 // Actions on an existing volume: deletion, background functions, activation.
-#include "frontend/pal.h"
+#include "lib/api/pages.h"
+#include "lib/api/volume_actions.h"
 #include "lib/hot_spare.h"
-#include "lib/pages.h"
 #include "lib/physdisk_info.h"
 #include "lib/qvslib2.h"
 #include "lib/raid_action.h"
-#include "lib/api/volume_actions.h"
 #include "lib/volume_info.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // and the object model's update.
 #include "lib/api/volume_create.h"
 
-#include "frontend/pal.h"
-#include "frontend/pal_block.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/ioc_facts.h"
 #include "lib/mapping.h"
-#include "lib/pages.h"
 #include "lib/physdisk_info.h"
 #include "lib/qvslib2.h"
 #include "lib/raid_action.h"
 #include "lib/raid_checks.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 

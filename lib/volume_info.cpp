@@ -1,12 +1,12 @@
 #include "lib/volume_info.h"
 
-#include "frontend/pal.h"
+#include "lib/api/pages.h"
+#include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/config_page.h"
-#include "lib/pages.h"
 #include "lib/qvslib2.h"
 #include "lib/raid_action.h"
-#include "lib/wire.h"
+#include "platform/pal.h"
 
 namespace {
 

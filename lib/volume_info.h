@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
+#include "lib/api/status.h"
 #include "lib/api/volume_info.h"
 #include "lib/objects.h"
-#include "lib/status.h"
 
 QvsLib2Status FillVolumeInfo(VolumeObject& volume, VolumeInfo& record);

@@ -1,8 +1,8 @@
 #include "lib/api/walk_guard.h"
 
-#include "frontend/pal.h"
 #include "lib/api/ioc_facts.h"
-#include "lib/wire.h"
+#include "lib/api/wire.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "lib/write_guard.h"
 
+#include "lib/api/wire.h"
 #include "lib/api/write_guard.h"
 #include "lib/context.h"
-#include "lib/wire.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // Starts keeping answers (dropping any kept before).
 QvsLib2Status QvsLib2BeginCommand();

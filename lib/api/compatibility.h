@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 struct CompatibilityRequest {
     const uint32_t* firstKey;   // device, physical disk or volume

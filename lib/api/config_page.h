@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // Read modes: 0 size only, 1 current, 2 default, 3 NVRAM. Write modes: 1
 // current, 2 restore default, 3 NVRAM (0 is invalid).

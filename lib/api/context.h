@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // Creates the library's one context, replacing any earlier one.
 QvsLib2Status QvsLib2Init();

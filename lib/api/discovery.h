@@ -3,8 +3,8 @@
 
 #include <stdint.h>
 
-#include "lib/records.h"
-#include "lib/status.h"
+#include "lib/api/records.h"
+#include "lib/api/status.h"
 
 // Discovers the adapters once per context; count is written whatever the
 // status.

@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "lib/api/request.h"
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // One piece of an image; lastSegment nonzero on the final piece.
 QvsLib2Status QvsLib2DownloadFirmware(const uint32_t* adapterKey, uint8_t imageType, uint32_t offset,

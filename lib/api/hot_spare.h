@@ -3,8 +3,8 @@
 
 #include <stdint.h>
 
+#include "lib/api/status.h"
 #include "lib/api/volume_create.h"
-#include "lib/status.h"
 
 QvsLib2Status QvsLib2CreateHotSpare(const uint32_t* deviceKey, CreateErrorList* errors, uint32_t commit);
 QvsLib2Status QvsLib2DeleteHotSpare(const uint32_t* hotSpareKey);

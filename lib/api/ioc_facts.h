@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "lib/api/request.h"
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 namespace facts {
 constexpr uint32_t kMessageVersion = 0;     // u16

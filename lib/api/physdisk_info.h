@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 QvsLib2Status QvsLib2GetPhysDiskInfo(const uint32_t* diskKey, uint32_t index, const uint32_t* volumeKey,
                                      uint32_t byIndex, void* buffer, uint32_t* size);

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // Counts are written even when the look-up fails. After a scan of the
 // adapter that failed they count what it found and return its status.

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 namespace raidaction {
 constexpr uint8_t kIndicator = 0x01;

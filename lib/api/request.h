@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 struct QvsLib2LastStatus {
     uint32_t blockSize;

@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "lib/api/request.h"
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // parameter: a phy number (operations 6-8) or a device handle (13, 16, 17);
 // operations with bit 7 set take it as a device handle, unchecked.

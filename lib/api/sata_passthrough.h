@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "lib/api/request.h"
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 struct SataPassthrough {
     uint32_t recordSize;

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // Releases the adapter's objects and scans it again.
 QvsLib2Status QvsLib2RescanAdapter(const uint32_t* adapterKey);

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 constexpr uint32_t kSenseSize = 252;
 

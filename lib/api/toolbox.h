@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "lib/api/request.h"
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // Clears the persistent data one selector names; other selectors give 23.
 QvsLib2Status QvsLib2ToolboxClean(const uint32_t* adapterKey, uint32_t selector, QvsLib2LastStatus* status);

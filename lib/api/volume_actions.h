@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 QvsLib2Status QvsLib2DeleteVolume(const uint32_t* volumeKey, uint32_t zeroFirstBlock);
 // How many hot spares deleting the volume would release: those left able to

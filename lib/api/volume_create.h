@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 #pragma pack(push, 4)
 

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "lib/records.h"
-#include "lib/status.h"
+#include "lib/api/records.h"
+#include "lib/api/status.h"
 
 QvsLib2Status QvsLib2GetVolumeInfo(const uint32_t* volumeKey, uint32_t index, const uint32_t* adapterKey,
                                    uint32_t byIndex, void* buffer, uint32_t* size);

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // What is walked, for the bound on its length.
 enum class WalkOf : uint8_t {

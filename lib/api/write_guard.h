@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // While on, every request that could change a controller is refused with
 // kQvsWriteProtected before it reaches the transport; reads go through.

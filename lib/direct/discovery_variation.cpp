@@ -3,15 +3,15 @@
 // built and its devices scanned only when its information is first asked for.
 #include "lib/discovery_variation.h"
 
-#include "frontend/pal.h"
 #include "lib/adapter_state.h"
+#include "lib/api/wire.h"
 #include "lib/context.h"
 #include "lib/controller_names.h"
 #include "lib/direct/pci_discovery.h"
 #include "lib/discovery.h"
 #include "lib/scan.h"
-#include "lib/wire.h"
 #include "platform/common/build_profile.h"
+#include "platform/pal.h"
 #include "transport/direct/message_unit.h"
 
 namespace {

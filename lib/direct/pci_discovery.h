@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 #include "transport/direct/platform_ops.h"
 
 // One PCI function as the platform sees it.

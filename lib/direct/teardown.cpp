@@ -1,9 +1,9 @@
 #include "lib/direct/teardown.h"
 
-#include "frontend/pal.h"
 #include "lib/context.h"
 #include "lib/objects.h"
 #include "lib/scan.h"
+#include "platform/pal.h"
 #include "transport/direct/message_unit.h"
 
 void QvsLib2Teardown() {

@@ -2,13 +2,13 @@
 // the IOC numbers 0 to 254, with the driver's record of every adapter.
 #include "lib/discovery_variation.h"
 
-#include "frontend/pal.h"
 #include "lib/adapter_state.h"
 #include "lib/context.h"
 #include "lib/controller_names.h"
 #include "lib/discovery.h"
 #include "lib/objects.h"
 #include "lib/scan.h"
+#include "platform/pal.h"
 #include "transport/linux/driver_nodes.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The output sink every build's PalPrintf honours (see pal.h).
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // at 0xFFFFFFFF; a minus sign negates modulo 2^32. Written out rather than
 // borrowed from the runtime because a 64-bit runtime's unsigned long would
 // neither saturate nor wrap at 32 bits.
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

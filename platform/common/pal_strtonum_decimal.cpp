@@ -2,7 +2,7 @@
 // blanks and no 0x or octal forms; the empty text is 0. Values beyond 32
 // bits saturate at 0xFFFFFFFF, so an index that large is out of range
 // rather than wrapped into range.
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 int PalStrToNum(const char* text, uint32_t* value) {
     uint64_t v = 0;

@@ -1,6 +1,6 @@
 // Text and character helpers shared by every build: pure functions over
 // 8-bit ASCII text, with no dependency on a runtime library.
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 int PalIsAlpha(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 

@@ -4,8 +4,8 @@
 // one block. A larger area on a later try gives more runs to choose from.
 #include "platform/dos/dma_memory.h"
 
-#include "frontend/pal.h"
 #include "platform/dos/machine.h"
+#include "platform/pal.h"
 #include "transport/direct/platform_ops.h"
 
 namespace dosdma {

@@ -2,8 +2,8 @@
 // advances in timer ticks of about 55 ms, so a wait of a few milliseconds
 // lasts up to one tick; shorter than a millisecond is no wait at all.
 
-#include "frontend/pal.h"
 #include "platform/dos/machine.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // one device ID at a time, in the order of a fixed table, so that order (not
 // the bus) numbers the adapters. Each controller's register window is
 // mapped before the library probes it through its message unit.
-#include "frontend/pal.h"
 #include "lib/api/discovery.h"
 #include "lib/direct/pci_discovery.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/pci_bios.h"
 #include "platform/dos/register_window.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // or store in the mapped window, which cannot fail.
 #include "platform/dos/register_window.h"
 
-#include "frontend/pal.h"
 #include "platform/dos/machine.h"
+#include "platform/pal.h"
 
 namespace {
 

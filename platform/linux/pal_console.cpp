@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 struct PalFile {
     FILE* stream;

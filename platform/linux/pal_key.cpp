@@ -1,7 +1,7 @@
 // The key press LOCATE waits for, from standard input.
 #include <stdio.h>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 int PalGetChar(void) {
     PalFlushOutput();

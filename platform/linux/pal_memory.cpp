@@ -4,7 +4,7 @@
 #include <string.h>
 #include <time.h>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 void* PalMalloc(size_t size) { return calloc(1, size == 0 ? 1 : size); }
 

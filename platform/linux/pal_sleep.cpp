@@ -1,7 +1,7 @@
 // Waits of whole seconds (LOCATE's wait option).
 #include <unistd.h>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 void PalSleep(uint32_t seconds) {
     PalFlushOutput();

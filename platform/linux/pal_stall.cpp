@@ -2,6 +2,6 @@
 // instead, as the direct programs' host test platform does).
 #include <unistd.h>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 void PalStallUs(uint32_t microseconds) { usleep(microseconds); }

@@ -1,7 +1,7 @@
 #include "platform/uefi/entry.h"
 
 #include "frontend/entry.h"
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace uefi {
 

@@ -1,8 +1,8 @@
 #include "platform/uefi/firmware_drivers.h"
 
-#include "frontend/pal.h"
 #include "lib/api/discovery.h"
 #include "lib/controller_names.h"
+#include "platform/pal.h"
 
 namespace uefi {
 

@@ -1,7 +1,7 @@
 // Console output and input through the firmware's text protocols, and the
 // output file through the shell's file services. All text is formatted by
 // the program's own formatter.
-#include "frontend/pal.h"
+#include "platform/pal.h"
 #include "platform/uefi/text_format.h"
 #include "platform/uefi/uefi.h"
 

@@ -1,6 +1,6 @@
 // Memory, time and waits of the UEFI program over the boot and runtime
 // services.
-#include "frontend/pal.h"
+#include "platform/pal.h"
 #include "platform/uefi/uefi.h"
 
 using uefi::g_firmware;

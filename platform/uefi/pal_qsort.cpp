@@ -1,6 +1,6 @@
 // Sorting without a C runtime: a quicksort around the middle element.
 // Elements that compare equal may change places, as with any qsort.
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "lib/api/wire.h"
 #include "lib/context.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
 #include "lib/transport.h"
-#include "lib/wire.h"
 #include "tests/direct/direct_fixture.h"
 #include "tests/unit/lib/counting_transport.h"
 

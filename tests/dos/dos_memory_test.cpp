@@ -3,8 +3,8 @@
 #include <ostream>
 #include <vector>
 
-#include "frontend/pal.h"
 #include "platform/dos/dma_memory.h"
+#include "platform/pal.h"
 #include "tests/dos/dos_fixture.h"
 #include "transport/direct/platform_ops.h"
 

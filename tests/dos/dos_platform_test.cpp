@@ -5,7 +5,7 @@
 
 #include "lib/api/context.h"
 #include "lib/api/discovery.h"
-#include "lib/records.h"
+#include "lib/api/records.h"
 #include "platform/dos/pci_bios.h"
 #include "platform/dos/register_window.h"
 #include "tests/dos/dos_fixture.h"

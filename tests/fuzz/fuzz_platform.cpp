@@ -9,7 +9,7 @@
 #include <string.h>
 
 #include "frontend/firmware_drivers.h"
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace fuzzplatform {
 

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "emu/uefi/stand_in_firmware.h"
-#include "frontend/pal.h"
+#include "platform/pal.h"
 #include "platform/uefi/entry.h"
 #include "platform/uefi/pci_adapter.h"
 #include "platform/uefi/text_format.h"

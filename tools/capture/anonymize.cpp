@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "lib/pages.h"
+#include "lib/api/pages.h"
 #include "tools/capture/library_reads.h"
 
 namespace capture {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "lib/pages.h"
+#include "lib/api/pages.h"
 #include "lib/qvslib2.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"

@@ -2,7 +2,7 @@
 // members and background operations, and its event log.
 #include <algorithm>
 
-#include "lib/pages.h"
+#include "lib/api/pages.h"
 #include "lib/qvslib2.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"

@@ -1,6 +1,6 @@
 // Enclosures, expanders and end devices, from the SAS pages and each drive's
 // own answers.
-#include "lib/pages.h"
+#include "lib/api/pages.h"
 #include "lib/qvslib2.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/drive_identity.h"

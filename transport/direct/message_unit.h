@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "lib/api/request.h"
-#include "lib/status.h"
+#include "lib/api/status.h"
 #include "transport/direct/mu_registers.h"
 #include "transport/direct/platform_ops.h"
 

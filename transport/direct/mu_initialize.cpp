@@ -1,6 +1,6 @@
 // Bringing a probed controller to OPERATIONAL with the host's queues, and
 // giving the buffers back at exit.
-#include "lib/wire.h"
+#include "lib/api/wire.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 #include "platform/common/build_profile.h"
 
 namespace mu {

@@ -3,7 +3,7 @@
 // request waiting in that slot, and only when it answers that request's
 // function. A reply that comes after its request gave up is taken off the
 // queue and dropped, and its slot and data areas are free again.
-#include "lib/wire.h"
+#include "lib/api/wire.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 

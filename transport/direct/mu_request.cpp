@@ -1,7 +1,7 @@
 // One request through the queues: the frame and its data elements in host
 // memory in a free message slot, the descriptor posted, the reply awaited
 // (mu_replies.cpp) and the data copied back.
-#include "lib/wire.h"
+#include "lib/api/wire.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 

@@ -1,6 +1,6 @@
 // Diagnostic reset and the discovery bring-up: every controller is reset to
 // READY before the program talks to it, whatever a previous owner left.
-#include "lib/wire.h"
+#include "lib/api/wire.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 

@@ -6,9 +6,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "frontend/pal.h"
-#include "frontend/pal_block.h"
 #include "lib/transport.h"
+#include "platform/pal.h"
+#include "platform/pal_block.h"
 #include "transport/linux/ioctl_records.h"
 
 namespace {

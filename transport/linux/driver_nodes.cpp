@@ -6,7 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 #include "transport/linux/ioctl_records.h"
 
 const DriverNode kDriverNodes[] = {

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "lib/status.h"
+#include "lib/api/status.h"
 
 // What the driver says about one adapter.
 struct DriverAdapterRecord {

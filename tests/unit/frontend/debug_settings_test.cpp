@@ -2,7 +2,7 @@
 #include <stdlib.h>
 
 #include "frontend/entry.h"
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

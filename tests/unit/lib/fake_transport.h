@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "lib/api/wire.h"
 #include "lib/context.h"
 #include "lib/objects.h"
 #include "lib/qvslib2.h"
 #include "lib/transport.h"
-#include "lib/wire.h"
 #include "transport/linux/driver_nodes.h"
 
 namespace fake {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "lib/api/pages.h"
 #include "lib/bios_image.h"
-#include "lib/pages.h"
 #include "lib/config_page.h"
 #include "lib/scsi_passthrough.h"
 #include "tests/unit/lib/emu_fixture.h"

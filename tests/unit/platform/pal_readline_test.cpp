@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

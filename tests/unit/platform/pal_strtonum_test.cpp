@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 namespace {
 

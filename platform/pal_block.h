@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "frontend/pal.h"
+#include "platform/pal.h"
 
 template <typename T>
 class PalBlock {
