@@ -10,11 +10,11 @@
 #include <string>
 
 #include "bench/topology_gen.h"
+#include "commands/controller.h"
 #include "commands/display.h"
 #include "emu/emu.h"
 #include "emu/interpose/interpose.h"
-#include "frontend/controller.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/transport.h"
 #include "tests/support/emu_run.h"
 

@@ -1,12 +1,12 @@
 #include "commands/boot_device.h"
 
 #include "commands/command_helpers.h"
-#include "frontend/controller.h"
-#include "frontend/device_lists.h"
-#include "frontend/run_options.h"
+#include "commands/controller.h"
+#include "commands/device_lists.h"
+#include "commands/run_options.h"
 #include "lib/api/pages.h"
 #include "lib/api/wire.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "commands/command_helpers.h"
 
-#include "frontend/controller.h"
-#include "frontend/run_options.h"
-#include "lib/qvslib2.h"
+#include "commands/controller.h"
+#include "commands/run_options.h"
+#include "lib/api/qvslib2.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 
 struct Controller;

@@ -1,7 +1,7 @@
 #include "commands/create_errors.h"
 
-#include "frontend/json_document.h"
-#include "frontend/run_options.h"
+#include "commands/json_document.h"
+#include "commands/run_options.h"
 #include "platform/pal.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 
 constexpr size_t kCreateErrorTextSize = 256;
 

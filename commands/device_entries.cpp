@@ -1,7 +1,7 @@
 #include "commands/device_entries.h"
 
+#include "commands/controller.h"
 #include "commands/report.h"
-#include "frontend/controller.h"
 #include "lib/api/pages.h"
 #include "lib/api/wire.h"
 

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

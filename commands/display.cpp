@@ -1,12 +1,12 @@
 #include "commands/display.h"
 
 #include "commands/command_helpers.h"
+#include "commands/controller.h"
 #include "commands/list.h"
 #include "commands/report.h"
-#include "frontend/controller.h"
 #include "lib/api/pages.h"
 #include "lib/api/wire.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal_block.h"
 
 

@@ -1,12 +1,12 @@
 // The physical-device section of DISPLAY: every drive and target of the
 // controller, sorted by enclosure and slot.
+#include "commands/controller.h"
 #include "commands/device_entries.h"
 #include "commands/display.h"
 #include "commands/report.h"
-#include "frontend/controller.h"
 #include "lib/api/pages.h"
 #include "lib/api/wire.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal_block.h"
 
 namespace {

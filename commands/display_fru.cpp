@@ -1,10 +1,10 @@
 // The OEM's FRU/CRU part number of a drive, shown with the QZNFRU keyword.
+#include "commands/controller.h"
 #include "commands/display.h"
 #include "commands/report.h"
-#include "frontend/controller.h"
 #include "lib/api/pages.h"
 #include "lib/api/wire.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "commands/command_helpers.h"
 #include "commands/confirm.h"
+#include "commands/controller.h"
 #include "commands/create_errors.h"
-#include "frontend/controller.h"
-#include "frontend/device_lists.h"
-#include "frontend/run_options.h"
-#include "lib/qvslib2.h"
+#include "commands/device_lists.h"
+#include "commands/run_options.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 
 namespace {

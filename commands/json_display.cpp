@@ -1,18 +1,18 @@
 // DISPLAY in JSON mode: the controller, its volumes with their members, every
 // physical device, the enclosures, the boot devices and the health summary.
 #include "commands/command_helpers.h"
+#include "commands/controller.h"
 #include "commands/device_entries.h"
 #include "commands/display.h"
 #include "commands/json_commands.h"
+#include "commands/json_document.h"
 #include "commands/json_health.h"
 #include "commands/json_values.h"
 #include "commands/list.h"
 #include "commands/report.h"
-#include "frontend/controller.h"
-#include "frontend/json_document.h"
 #include "lib/api/pages.h"
 #include "lib/api/wire.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal_block.h"
 
 namespace {

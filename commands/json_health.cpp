@@ -1,12 +1,12 @@
 #include "commands/json_health.h"
 
+#include "commands/controller.h"
 #include "commands/device_entries.h"
+#include "commands/json_buffer.h"
 #include "commands/json_values.h"
-#include "frontend/controller.h"
-#include "frontend/json_buffer.h"
-#include "frontend/json_writer.h"
+#include "commands/json_writer.h"
 #include "lib/api/pages.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal_block.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // STATUS in JSON mode: every volume's state and background operation, with
 // its progress, and the health summary.
+#include "commands/controller.h"
 #include "commands/json_commands.h"
+#include "commands/json_document.h"
 #include "commands/json_health.h"
 #include "commands/json_values.h"
-#include "frontend/controller.h"
-#include "frontend/json_document.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "frontend/json_writer.h"
+#include "commands/json_writer.h"
 #include "lib/api/records.h"
 
 // From a report's state text "Out of Sync (OSY)\n": "<key>": "out_of_sync"

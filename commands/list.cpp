@@ -1,9 +1,9 @@
 #include "commands/list.h"
 
+#include "commands/adapter_down.h"
 #include "commands/json_commands.h"
-#include "frontend/adapter_down.h"
-#include "frontend/json_document.h"
-#include "lib/qvslib2.h"
+#include "commands/json_document.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 
 namespace {

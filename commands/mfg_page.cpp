@@ -1,10 +1,10 @@
 #include "commands/mfg_page.h"
 
 #include "commands/command_helpers.h"
-#include "frontend/controller.h"
-#include "frontend/run_options.h"
+#include "commands/controller.h"
+#include "commands/run_options.h"
 #include "lib/api/pages.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

@@ -1,7 +1,7 @@
 #include "commands/report.h"
 
-#include "frontend/controller.h"
-#include "lib/qvslib2.h"
+#include "commands/controller.h"
+#include "lib/api/qvslib2.h"
 
 int FruDisplayEnabled = 0;
 

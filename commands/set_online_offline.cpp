@@ -1,10 +1,10 @@
 #include "commands/set_online_offline.h"
 
 #include "commands/command_helpers.h"
-#include "frontend/controller.h"
-#include "frontend/device_lists.h"
-#include "frontend/run_options.h"
-#include "lib/qvslib2.h"
+#include "commands/controller.h"
+#include "commands/device_lists.h"
+#include "commands/run_options.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

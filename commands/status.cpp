@@ -1,8 +1,8 @@
 #include "commands/status.h"
 
+#include "commands/controller.h"
 #include "commands/report.h"
-#include "frontend/controller.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/common/build_profile.h"
 #include "platform/pal.h"
 

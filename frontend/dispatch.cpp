@@ -1,13 +1,13 @@
 #include "frontend/dispatch.h"
 
+#include "commands/adapter_down.h"
 #include "commands/command_table.h"
+#include "commands/controller.h"
 #include "commands/json_commands.h"
+#include "commands/json_document.h"
 #include "commands/list.h"
-#include "frontend/adapter_down.h"
-#include "frontend/controller.h"
+#include "commands/run_options.h"
 #include "frontend/help.h"
-#include "frontend/json_document.h"
-#include "frontend/run_options.h"
 #include "platform/pal.h"
 
 namespace {

@@ -1,15 +1,15 @@
 #include "frontend/entry.h"
 
-#include "frontend/device_lists.h"
+#include "commands/device_lists.h"
+#include "commands/json_document.h"
+#include "commands/run_options.h"
 #include "frontend/dispatch.h"
-#include "frontend/json_document.h"
-#include "frontend/run_options.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/common/build_profile.h"
 #include "platform/pal.h"
 #if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
 #include "frontend/firmware_drivers.h"
-#include "lib/direct/teardown.h"
+#include "lib/api/teardown.h"
 #endif
 
 namespace {

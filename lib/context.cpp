@@ -2,7 +2,7 @@
 
 #include "lib/command_answers.h"
 #include "lib/objects.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/scan.h"
 #include "platform/pal.h"
 

@@ -9,7 +9,7 @@
 #include "lib/context.h"
 #include "lib/discovery_variation.h"
 #include "lib/ioc_facts.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/scan.h"
 #include "platform/pal.h"
 

@@ -6,7 +6,7 @@
 #include "lib/config_page.h"
 #include "lib/hot_spare.h"
 #include "lib/physdisk_info.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/raid_action.h"
 #include "lib/raid_checks.h"
 #include "lib/scan.h"

@@ -5,7 +5,7 @@
 #include "lib/config_page.h"
 #include "lib/context.h"
 #include "lib/ioc_facts.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/scsi_passthrough.h"
 #include "platform/pal.h"
 

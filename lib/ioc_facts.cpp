@@ -3,7 +3,7 @@
 #include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/objects.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 

@@ -6,7 +6,7 @@
 #include "lib/identity.h"
 #include "lib/ioc_facts.h"
 #include "lib/mapping.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 
 namespace {

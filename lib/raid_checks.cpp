@@ -3,7 +3,7 @@
 #include "lib/api/pages.h"
 #include "lib/api/wire.h"
 #include "lib/config_page.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 
 namespace {

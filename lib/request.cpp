@@ -5,7 +5,7 @@
 #include "lib/command_answers.h"
 #include "lib/context.h"
 #include "lib/objects.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/transport.h"
 #include "lib/write_guard.h"
 #include "platform/pal.h"

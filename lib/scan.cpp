@@ -9,7 +9,7 @@
 #include "lib/identity.h"
 #include "lib/mapping.h"
 #include "lib/physdisk_info.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/common/build_profile.h"
 #include "platform/pal.h"
 

@@ -3,7 +3,7 @@
 #include "lib/api/volume_actions.h"
 #include "lib/hot_spare.h"
 #include "lib/physdisk_info.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/raid_action.h"
 #include "lib/volume_info.h"
 #include "platform/pal.h"

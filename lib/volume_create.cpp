@@ -8,7 +8,7 @@
 #include "lib/ioc_facts.h"
 #include "lib/mapping.h"
 #include "lib/physdisk_info.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/raid_action.h"
 #include "lib/raid_checks.h"
 #include "platform/pal.h"

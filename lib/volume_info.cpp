@@ -4,7 +4,7 @@
 #include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/config_page.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/raid_action.h"
 #include "platform/pal.h"
 

@@ -1,4 +1,4 @@
-#include "lib/direct/teardown.h"
+#include "lib/api/teardown.h"
 
 #include "lib/context.h"
 #include "lib/objects.h"

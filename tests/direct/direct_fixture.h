@@ -8,7 +8,7 @@
 #include <string>
 
 #include "emu/emu.h"
-#include "lib/direct/teardown.h"
+#include "lib/api/teardown.h"
 #include "platform/common/build_profile.h"
 #include "tests/direct/host_machine.h"
 #include "transport/direct/message_unit.h"

@@ -5,7 +5,7 @@
 
 #include "lib/api/wire.h"
 #include "lib/context.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "tests/direct/direct_fixture.h"
 
 namespace directtest {

@@ -9,7 +9,7 @@
 #include "lib/api/wire.h"
 #include "lib/context.h"
 #include "lib/objects.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/transport.h"
 #include "tests/direct/direct_fixture.h"
 #include "tests/unit/lib/counting_transport.h"

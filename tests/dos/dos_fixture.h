@@ -9,7 +9,7 @@
 
 #include "emu/dos/dos_machine.h"
 #include "emu/emu.h"
-#include "lib/direct/teardown.h"
+#include "lib/api/teardown.h"
 
 namespace dostest {
 

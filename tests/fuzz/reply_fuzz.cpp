@@ -5,11 +5,11 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "commands/controller.h"
+#include "commands/device_lists.h"
 #include "commands/display.h"
 #include "commands/status.h"
-#include "frontend/controller.h"
-#include "frontend/device_lists.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "lib/transport.h"
 #include "transport/linux/driver_nodes.h"
 

@@ -12,7 +12,7 @@
 
 #include "emu/emu.h"
 #include "frontend/entry.h"
-#include "lib/direct/teardown.h"
+#include "lib/api/teardown.h"
 #include "tests/direct/host_machine.h"
 #include "tests/fuzz/fuzz_platform.h"
 

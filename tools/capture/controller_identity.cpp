@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "lib/api/pages.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
 #include "transport/linux/driver_nodes.h"

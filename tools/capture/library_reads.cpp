@@ -3,7 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 
 namespace capture {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "tools/capture/anonymize.h"
 #include "tools/capture/capture.h"
 

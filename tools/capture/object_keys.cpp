@@ -2,7 +2,7 @@
 // host devices, the members of every volume (foreign ones included) and the
 // hot spares. RAID physical disks are hidden from host I/O, so they are
 // reached by their physical-disk keys.
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "tools/capture/capture.h"
 
 namespace capture {

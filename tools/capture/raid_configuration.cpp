@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lib/api/pages.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
 

@@ -1,7 +1,7 @@
 // Enclosures, expanders and end devices, from the SAS pages and each drive's
 // own answers.
 #include "lib/api/pages.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/drive_identity.h"
 #include "tools/capture/library_reads.h"

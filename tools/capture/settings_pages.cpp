@@ -2,7 +2,7 @@
 // images themselves: whatever a host or the factory put there comes back
 // byte for byte.
 #include "lib/api/pages.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
 

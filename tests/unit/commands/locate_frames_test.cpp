@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "commands/controller.h"
 #include "commands/locate.h"
-#include "frontend/controller.h"
 #include "tests/unit/lib/fake_transport.h"
 
 namespace {

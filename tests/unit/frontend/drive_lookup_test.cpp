@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "commands/controller.h"
+#include "commands/device_lists.h"
 #include "emu/emu.h"
 #include "emu/interpose/interpose.h"
-#include "frontend/controller.h"
-#include "frontend/device_lists.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 
 namespace {
 

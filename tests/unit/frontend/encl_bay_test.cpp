@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/device_lists.h"
+#include "commands/device_lists.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/json_writer.h"
+#include "commands/json_writer.h"
 
 namespace {
 

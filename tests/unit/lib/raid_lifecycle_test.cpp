@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "tests/unit/lib/emu_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <stdint.h>
 
-#include "frontend/json_buffer.h"
-#include "frontend/json_writer.h"
+#include "commands/json_buffer.h"
+#include "commands/json_writer.h"
 
 // What a JSON run gathers; it lives in the program's entry for the whole run.
 struct JsonRunState {

@@ -1,4 +1,4 @@
-#include "frontend/adapter_down.h"
+#include "commands/adapter_down.h"
 
 #include "platform/pal.h"
 

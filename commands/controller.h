@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 
 struct Controller {
     uint32_t piSupported;

@@ -1,4 +1,4 @@
-#include "frontend/json_buffer.h"
+#include "commands/json_buffer.h"
 
 #include "platform/pal.h"
 

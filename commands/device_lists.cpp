@@ -1,7 +1,7 @@
-#include "frontend/device_lists.h"
+#include "commands/device_lists.h"
 
-#include "frontend/controller.h"
-#include "lib/qvslib2.h"
+#include "commands/controller.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-#include "frontend/json_writer.h"
+#include "commands/json_writer.h"
 
 class JsonBuffer {
 public:

@@ -1,9 +1,9 @@
-#include "frontend/controller.h"
+#include "commands/controller.h"
 
-#include "frontend/adapter_down.h"
+#include "commands/adapter_down.h"
 #include "lib/api/pages.h"
 #include "lib/api/wire.h"
-#include "lib/qvslib2.h"
+#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/json_writer.h"
+#include "commands/json_writer.h"
 
 void JsonWriter::Splice(const char* bytes, size_t count) {
     if (count == 0) return;

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "frontend/json_writer.h"
-#include "lib/qvslib2.h"
+#include "commands/json_writer.h"
+#include "lib/api/qvslib2.h"
 
 // Prints the line for an adapter that is down; false (and nothing printed)
 // when it still answers or no such adapter exists.

@@ -1,4 +1,4 @@
-#include "frontend/run_options.h"
+#include "commands/run_options.h"
 
 #include "platform/pal.h"
 
