@@ -11,8 +11,8 @@
 #include "commands/list.h"
 #include "commands/report.h"
 #include "lib/api/pages.h"
-#include "lib/api/wire.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire.h"
 #include "platform/pal_block.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "commands/controller.h"
 #include "commands/run_options.h"
 #include "lib/api/pages.h"
-#include "lib/api/wire.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

@@ -1,9 +1,9 @@
 #include "lib/bios_image.h"
 
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/ioc_facts.h"
-#include "lib/api/qvslib2.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"

@@ -1,9 +1,9 @@
 #include "lib/config_page.h"
 
 #include "lib/api/pages.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/command_answers.h"
-#include "lib/api/qvslib2.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"

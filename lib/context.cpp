@@ -1,8 +1,8 @@
 #include "lib/context.h"
 
+#include "lib/api/qvslib2.h"
 #include "lib/command_answers.h"
 #include "lib/objects.h"
-#include "lib/api/qvslib2.h"
 #include "lib/scan.h"
 #include "platform/pal.h"
 

@@ -3,13 +3,13 @@
 
 #include "lib/adapter_state.h"
 #include "lib/api/pages.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/bios_image.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
 #include "lib/discovery_variation.h"
 #include "lib/ioc_facts.h"
-#include "lib/api/qvslib2.h"
 #include "lib/scan.h"
 #include "platform/pal.h"
 

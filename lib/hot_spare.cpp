@@ -2,11 +2,11 @@
 // removing one.
 #include "lib/api/hot_spare.h"
 #include "lib/api/pages.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/hot_spare.h"
 #include "lib/physdisk_info.h"
-#include "lib/api/qvslib2.h"
 #include "lib/raid_action.h"
 #include "lib/raid_checks.h"
 #include "lib/scan.h"

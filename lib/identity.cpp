@@ -1,11 +1,11 @@
 #include "lib/identity.h"
 
 #include "lib/api/pages.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
 #include "lib/ioc_facts.h"
-#include "lib/api/qvslib2.h"
 #include "lib/scsi_passthrough.h"
 #include "platform/pal.h"
 

@@ -1,12 +1,12 @@
 #include "lib/physdisk_info.h"
 
 #include "lib/api/pages.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/identity.h"
 #include "lib/ioc_facts.h"
 #include "lib/mapping.h"
-#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Counts and records of the object model, as the command layer walks it.
-#include "lib/objects.h"
 #include "lib/api/qvslib2.h"
+#include "lib/objects.h"
 #include "platform/pal.h"
 
 namespace {

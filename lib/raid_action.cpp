@@ -1,7 +1,7 @@
 #include "lib/raid_action.h"
 
-#include "lib/api/wire.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 

@@ -1,9 +1,9 @@
 #include "lib/raid_checks.h"
 
 #include "lib/api/pages.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/config_page.h"
-#include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 
 namespace {

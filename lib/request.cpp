@@ -1,11 +1,11 @@
 #include "lib/request.h"
 
 #include "lib/adapter_state.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/context.h"
 #include "lib/objects.h"
-#include "lib/api/qvslib2.h"
 #include "lib/transport.h"
 #include "lib/write_guard.h"
 #include "platform/pal.h"

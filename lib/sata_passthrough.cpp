@@ -1,7 +1,7 @@
+#include "lib/api/qvslib2.h"
 #include "lib/api/sata_passthrough.h"
 #include "lib/api/wire.h"
 #include "lib/objects.h"
-#include "lib/api/qvslib2.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 

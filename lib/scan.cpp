@@ -3,13 +3,13 @@
 #include "lib/scan.h"
 
 #include "lib/api/pages.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
 #include "lib/identity.h"
 #include "lib/mapping.h"
 #include "lib/physdisk_info.h"
-#include "lib/api/qvslib2.h"
 #include "platform/common/build_profile.h"
 #include "platform/pal.h"
 

@@ -1,6 +1,6 @@
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/command_answers.h"
-#include "lib/api/qvslib2.h"
 #include "lib/request.h"
 #include "lib/scsi_passthrough.h"
 #include "platform/pal.h"

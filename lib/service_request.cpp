@@ -1,7 +1,7 @@
 #include "lib/service_request.h"
 
-#include "lib/api/wire.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire.h"
 
 QvsLib2Status IssueServiceRequest(QvsLib2Request& request, QvsLib2LastStatus* status) {
     QvsLib2Status result = QvsLib2IssueRequest(&request);

@@ -3,12 +3,12 @@
 #include "lib/api/volume_create.h"
 
 #include "lib/api/pages.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/config_page.h"
 #include "lib/ioc_facts.h"
 #include "lib/mapping.h"
 #include "lib/physdisk_info.h"
-#include "lib/api/qvslib2.h"
 #include "lib/raid_action.h"
 #include "lib/raid_checks.h"
 #include "platform/pal.h"

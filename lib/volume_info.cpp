@@ -1,10 +1,10 @@
 #include "lib/volume_info.h"
 
 #include "lib/api/pages.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/command_answers.h"
 #include "lib/config_page.h"
-#include "lib/api/qvslib2.h"
 #include "lib/raid_action.h"
 #include "platform/pal.h"
 

@@ -3,9 +3,9 @@
 // adapter record of the direct programs, device numbering and teardown.
 #include <cstring>
 
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/context.h"
-#include "lib/api/qvslib2.h"
 #include "tests/direct/direct_fixture.h"
 
 namespace directtest {

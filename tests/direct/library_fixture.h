@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/context.h"
 #include "lib/objects.h"
-#include "lib/api/qvslib2.h"
 #include "lib/transport.h"
 #include "tests/direct/direct_fixture.h"
 #include "tests/unit/lib/counting_transport.h"

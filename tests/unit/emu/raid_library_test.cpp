@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "emu/engine/raid_engine.h"
-#include "lib/raid_action.h"
 #include "lib/api/qvslib2.h"
+#include "lib/raid_action.h"
 #include "lib/volume_info.h"
 #include "tests/unit/lib/emu_fixture.h"
 

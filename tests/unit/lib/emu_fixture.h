@@ -12,10 +12,10 @@
 
 #include "emu/emu.h"
 #include "emu/interpose/interpose.h"
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/context.h"
 #include "lib/objects.h"
-#include "lib/api/qvslib2.h"
 #include "lib/transport.h"
 #include "tests/unit/lib/counting_transport.h"
 #include "transport/linux/driver_nodes.h"

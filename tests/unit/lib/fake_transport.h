@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "lib/context.h"
 #include "lib/objects.h"
-#include "lib/api/qvslib2.h"
 #include "lib/transport.h"
 #include "transport/linux/driver_nodes.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "lib/api/ioc_facts.h"
-#include "lib/api/wire.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire.h"
 
 namespace {
 
