@@ -1,4 +1,5 @@
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
 #include "commands/volume_commands.h"
@@ -20,10 +21,6 @@ constexpr size_t kFunctionAt = 3;
 constexpr size_t kVolumeHandleAt = 4;
 constexpr uint8_t kFunctionRaidAction = 0x15;
 }  // namespace activate
-
-constexpr const char* kUsage =
-    "  quillarc <controller #> ACTIVATE <volume id>\n    where <controller #> is:\n      A controller number between 0 "
-    "and 255.\n    where <volume id> is:\n      A valid Volume Id of an Inactive IR volume \n";
 
 // True when the firmware took the request and answered without error.
 bool SendActivate(Controller* c, uint16_t volumeHandle) {
@@ -63,13 +60,13 @@ int Activate(Controller* c, const VolumeInfo& volume, uint32_t volumeId) {
 
 int CmndActivate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     if (argc != 4) {
-        PalPrintf("%s\n", kUsage);
+        PalPrintf("%s\n", usage::kActivate);
         return 0;
     }
     uint32_t volumeId = 0;
     if (!PalStrToNum(argv[3], &volumeId)) {
         PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[3]);
-        PalPrintf("%s", kUsage);
+        PalPrintf("%s", usage::kActivate);
         return 0;
     }
     PalBlock<VolumeInfo> volume;

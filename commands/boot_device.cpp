@@ -1,6 +1,7 @@
 #include "commands/boot_device.h"
 
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
@@ -52,49 +53,13 @@ struct BootCommand {
     bool rereadSaysReading;  // a failed read-back is reported as a read, else as a write
 };
 
-const BootCommand kBootIr{
-    "BOOTIR",
-    "  The format of the BOOTIR command is\n"
-    "    quillarc <controller #> bootir <Volume ID>\n"
-    "      where <controller #> is:\n"
-    "          A controller number between 0 and 255.\n"
-    "      where <Volume Id> is:\n"
-    "          The Volume ID identifying the RAID Volume you \n"
-    "          wish to make as primary boot device.\n",
-    kPrimarySlot, kAlternateSlot, " ", "", false};
+const BootCommand kBootIr{"BOOTIR", usage::kBootIr, kPrimarySlot, kAlternateSlot, " ", "", false};
 
-const BootCommand kAltBootIr{
-    "ALTBOOTIR",
-    "  The format of the ALTBOOTIR command is\n"
-    "    quillarc <controller #> Altbootir <Volume ID>\n"
-    "      where <controller #> is:\n"
-    "          A controller number between 0 and 255.\n"
-    "      where <Volume Id> is:\n"
-    "          The Volume ID identifying the RAID Volume you \n"
-    "          wish to make as alternate boot device.\n",
-    kAlternateSlot, kPrimarySlot, " ", " ", true};
+const BootCommand kAltBootIr{"ALTBOOTIR", usage::kAltBootIr, kAlternateSlot, kPrimarySlot, " ", " ", true};
 
-const BootCommand kBootEncl{
-    "BOOTENCL",
-    "  The format of the BOOTENCL command is\n"
-    "    quillarc <controller #> BOOTENCL <Enclosure:Bay>\n"
-    "      where <controller #> is:\n"
-    "          A controller number between 0 and 255.\n"
-    "      where <Encl:Bay> is:\n"
-    "          an Enclosure and a Bay pair identifying the disk drive you\n"
-    "          wish to make as primary boot device.\n",
-    kPrimarySlot, kAlternateSlot, "", "", false};
+const BootCommand kBootEncl{"BOOTENCL", usage::kBootEncl, kPrimarySlot, kAlternateSlot, "", "", false};
 
-const BootCommand kAltBootEncl{
-    "ALTBOOTENCL",
-    "  The format of the ALTBOOTENCL command is\n"
-    "    quillarc <controller #> ALTBOOTENCL <Enclosure:Bay>\n"
-    "      where <controller #> is:\n"
-    "          A controller number between 0 and 255.\n"
-    "      where <Encl:Bay> is:\n"
-    "          an Enclosure and a Bay pair identifying the disk drive you\n"
-    "          wish to make as alternate boot device.\n",
-    kAlternateSlot, kPrimarySlot, " ", " ", true};
+const BootCommand kAltBootEncl{"ALTBOOTENCL", usage::kAltBootEncl, kAlternateSlot, kPrimarySlot, " ", " ", true};
 
 void DebugLastStatus() {
     QvsLib2LastStatus last{};

@@ -1,6 +1,7 @@
 #include "commands/command_table.h"
 
 #include "commands/boot_device.h"
+#include "commands/command_texts.h"
 #include "commands/create.h"
 #include "commands/delete.h"
 #include "commands/display.h"
@@ -13,28 +14,53 @@
 #include "commands/status.h"
 #include "commands/volume_commands.h"
 #include "platform/common/build_profile.h"
+#include "platform/pal.h"
 
-// Rows are added as their handlers are built; the order is the order of the
-// table the dispatcher searches.
+namespace {
+
+constexpr uint8_t kThisProgram = profile::kLinux ? kLinuxProgram : profile::kUefi ? kUefiProgram : kDosProgram;
+
+// Only the DOS program is linked with MFGPAGE's handler, and with the
+// passcode behind it; the others must not even name it.
+constexpr CommandHandler MfgPageHandler() {
+    if constexpr (profile::kDos) {
+        return CmndMfgPage;
+    } else {
+        return nullptr;
+    }
+}
+
+constexpr bool kNoPrompt = true;
+constexpr bool kRaid = true;
+
+}  // namespace
+
+// The order is the order of the table the dispatcher searches.
 const CommandEntry kCommandTable[] = {
-    {"DISPLAY", CmndDisplay, JsonDisplay, false},
-    {"STATUS", CmndStatus, JsonStatus, false},
-    {"SETOFFLINE", CmndSetOffline, nullptr, false},
-    {"SETONLINE", CmndSetOnline, nullptr, false},
-    {"CREATE", CmndCreate, nullptr, true},
-    {"DELETE", CmndDelete, nullptr, true},
-    {"DELETEVOLUME", CmndDeleteVolume, nullptr, true},
-    {"HOTSPARE", CmndHotSpare, nullptr, false},
-    {"CONSTCHK", CmndConstChk, nullptr, true},
-    {"LOGIR", CmndLogIr, nullptr, true},
-    {"BOOTIR", CmndBootIr, nullptr, false},
-    {"BOOTENCL", CmndBootEncl, nullptr, false},
-    {"ALTBOOTIR", CmndAltBootIr, nullptr, false},
-    {"ALTBOOTENCL", CmndAltBootEncl, nullptr, false},
-#if QUILLARC_PROFILE == QUILLARC_PROFILE_DOS
-    {"MFGPAGE", CmndMfgPage, nullptr, false},
-#endif
-    {"ACTIVATE", CmndActivate, nullptr, false},
-    {"LOCATE", CmndLocate, nullptr, false},
-    {nullptr, nullptr, nullptr, false},
+    {"DISPLAY", CmndDisplay, JsonDisplay, false, usage::kDisplay, help::kDisplay, kEveryProgram, !kRaid},
+    {"STATUS", CmndStatus, JsonStatus, false, nullptr, help::kStatus, kEveryProgram, kRaid},
+    {"SETOFFLINE", CmndSetOffline, nullptr, false, usage::kSetOffline, help::kSetOffline, kEveryProgram, kRaid},
+    {"SETONLINE", CmndSetOnline, nullptr, false, usage::kSetOnline, help::kSetOnline, kEveryProgram, kRaid},
+    {"CREATE", CmndCreate, nullptr, kNoPrompt, usage::kCreate, help::kCreate, kEveryProgram, kRaid},
+    {"DELETE", CmndDelete, nullptr, kNoPrompt, usage::kDelete, help::kDelete, kEveryProgram, kRaid},
+    {"DELETEVOLUME", CmndDeleteVolume, nullptr, kNoPrompt, usage::kDeleteVolume, help::kDeleteVolume, kEveryProgram,
+     kRaid},
+    {"HOTSPARE", CmndHotSpare, nullptr, false, usage::kHotSpare, help::kHotSpare, kEveryProgram, kRaid},
+    {"CONSTCHK", CmndConstChk, nullptr, kNoPrompt, usage::kConstChk, help::kConstChk, kEveryProgram, kRaid},
+    {"LOGIR", CmndLogIr, nullptr, kNoPrompt, usage::kLogIr, help::kLogIr, kEveryProgram, kRaid},
+    {"BOOTIR", CmndBootIr, nullptr, false, usage::kBootIr, help::kBootIr, kEveryProgram, kRaid},
+    {"BOOTENCL", CmndBootEncl, nullptr, false, usage::kBootEncl, help::kBootEncl, kEveryProgram, kRaid},
+    {"ALTBOOTIR", CmndAltBootIr, nullptr, false, usage::kAltBootIr, help::kAltBootIr, kEveryProgram, kRaid},
+    {"ALTBOOTENCL", CmndAltBootEncl, nullptr, false, usage::kAltBootEncl, help::kAltBootEncl, kEveryProgram, kRaid},
+    {"MFGPAGE", MfgPageHandler(), nullptr, false, usage::kMfgPage, help::kMfgPage, kDosProgram, !kRaid},
+    {"ACTIVATE", CmndActivate, nullptr, false, usage::kActivate, help::kActivate, kEveryProgram, kRaid},
+    {"LOCATE", CmndLocate, nullptr, false, usage::kLocate, help::kLocate, kEveryProgram, !kRaid},
+    {nullptr, nullptr, nullptr, false, nullptr, nullptr, 0, false},
 };
+
+const CommandEntry* FindCommand(const char* word) {
+    for (const CommandEntry* row = kCommandTable; row->word != nullptr; ++row) {
+        if ((row->programs & kThisProgram) != 0 && PalStrIEqual(row->word, word)) return row;
+    }
+    return nullptr;
+}

@@ -1,4 +1,5 @@
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
@@ -12,11 +13,6 @@ namespace {
 constexpr uint32_t kFunctionConsistencyCheck = 3;
 constexpr uint32_t kOptionStart = 1;
 constexpr uint32_t kAnswerSize = 80;
-
-constexpr const char* kUsage =
-    "  quillarc <controller #> CONSTCHK <volume id> [noprompt]\n    where <controller #> is:\n      Number between 0 "
-    "and 255\n    where <volume id> is:\n      Volume Id as shown in the DISPLAY command\n    where noprompt is an "
-    "optional argument that eliminates\n      warnings and prompts\n";
 
 bool UserAgrees() {
     if (RefusePromptInJsonMode()) return false;
@@ -53,14 +49,14 @@ int StartCheck(const VolumeInfo& volume) {
 int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
     // noprompt is already out of the count: only the volume ID is left.
     if (argc != 4) {
-        PalPrintf("%s\n", kUsage);
+        PalPrintf("%s\n", usage::kConstChk);
         return 0;
     }
     if (!noprompt && !IsDryRun() && !UserAgrees()) return 0;
     uint32_t volumeId = 0;
     if (!PalStrToNum(argv[3], &volumeId)) {
         PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[3]);
-        PalPrintf("%s", kUsage);
+        PalPrintf("%s", usage::kConstChk);
         return 0;
     }
     // A controller whose manufacturing settings forbid the check refuses it

@@ -1,6 +1,7 @@
 #include "commands/create.h"
 
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/create_errors.h"
@@ -18,35 +19,8 @@ constexpr uint32_t kFirstDriveArg = 5;
 constexpr uint32_t kMaxNameLength = 15;
 constexpr uint8_t kZonedDeviceType = 0x14;
 
-constexpr const char* kCreateUsage =
-    "  The format of the CREATE command is\n"
-    "    quillarc <controller #> create <volume type> <size>\n"
-    "    <Encl:Bay> [Volume Name] [EnablePI][noprompt]\n"
-    "      where <controller #> is:\n"
-    "          A controller number between 0 and 255.\n"
-    "      where <volume type> is:\n"
-    "          The type of the volume to create and is either RAID1 (or)\n"
-    "          RAID1E (or) RAID0 (or) RAID10.\n"
-    "      where <size> is:\n"
-    "          The size of the RAID volume in Mbytes or 'MAX' for the maximum size available.\n"
-    "      where <Encl:Bay> is:\n"
-    "          A list of Encl:Bay pairs identifying the disk drives you\n"
-    "          wish to include in the volume being created. If the volume type is\n"
-    "          'RAID1', the first drive will be selected as the primary and the\n"
-    "          second as the secondary drive.\n"
-    "          For a type 'RAID1' volume exactly 2 disks must be specified.\n"
-    "          For a type 'RAID1E' volume min of 3 disks must be specified.\n"
-    "          For a type 'RAID0' volume min of 2 disks must be specified.\n"
-    "          For a type 'RAID10' volume min of 4 disks must be specified.\n"
-    "      where [Volume Name] is an optional argument that can be used\n"
-    "          to identify a Volume with a user specified Alpha-numeric string\n"
-    "      where [EnablePI] is an optional argument that can be used\n"
-    "          to create a PI enabled volume\n"
-    "      where noprompt is an optional argument that eliminates\n"
-    "          warnings and prompts\n";
-
 int ShowUsage() {
-    PalPrintf("%s\n", kCreateUsage);
+    PalPrintf("%s\n", usage::kCreate);
     return 0;
 }
 

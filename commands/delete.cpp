@@ -1,6 +1,7 @@
 #include "commands/delete.h"
 
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
@@ -11,20 +12,6 @@
 namespace {
 
 constexpr uint32_t kVolumeIdArg = 3;
-
-constexpr const char* kDeleteUsage =
-    "  quillarc <controller #> DELETE [noprompt]\n"
-    "    where <controller #> is:\n"
-    "      Number between 0 and 255\n"
-    "    where noprompt is an optional argument that eliminates\n"
-    "      warnings and prompts\n";
-constexpr const char* kDeleteVolumeUsage =
-    "  quillarc <controller #> DELETEVOLUME  [volumeID][noprompt]\n"
-    "    where <controller #> is:\n"
-    "      Number between 0 and 255\n"
-    "      VolumeId of specific volume to be deleted\n"
-    "    where noprompt is an optional argument that eliminates\n"
-    "      warnings and prompts\n";
 
 // Striped layouts lose their data anyway, so the firmware may clear the
 // members' first block; a mirror's members still hold a whole copy of the
@@ -155,7 +142,7 @@ int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return 0;
     }
     if (argc != 3) {
-        PalPrintf("%s\n", kDeleteUsage);
+        PalPrintf("%s\n", usage::kDelete);
         return 0;
     }
     if (!noprompt) {
@@ -176,7 +163,7 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
     // noprompt is already out of the count; a word after the ID is not
     // passed over, since it may be a second volume the user meant to go.
     if (argc != 4) {
-        PalPrintf("%s\n", kDeleteVolumeUsage);
+        PalPrintf("%s\n", usage::kDeleteVolume);
         return 0;
     }
     if (!noprompt && !IsDryRun()) {

@@ -1,6 +1,7 @@
 #include "commands/display.h"
 
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/controller.h"
 #include "commands/list.h"
 #include "commands/report.h"
@@ -9,12 +10,7 @@
 #include "lib/api/wire.h"
 #include "platform/pal_block.h"
 
-
 namespace {
-
-constexpr const char* kDisplayUsage =
-    "  quillarc <controller #> DISPLAY [filename]\n    where <controller #> is:\n      Number between 0 and 255\n"
-    "    and optional argument [filename] is any valid filename\n      to store output of DISPLAY cmd. Eg.dispData.txt\n";
 
 bool IsFruKeyword(const char* word) { return PalStrEqual(word, "QZNFRU") || PalStrEqual(word, "qznfru"); }
 
@@ -216,7 +212,7 @@ bool TakeDisplayArguments(uint32_t argc, char** argv, PalFile** file, const char
     *file = nullptr;
     *fileName = nullptr;
     if (argc < 3 || argc > 5) {
-        PalPrintf("%s\n", kDisplayUsage);
+        PalPrintf("%s\n", usage::kDisplay);
         return false;
     }
     if (argc == 4) {

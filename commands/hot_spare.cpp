@@ -1,6 +1,7 @@
 #include "commands/hot_spare.h"
 
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/create_errors.h"
@@ -15,15 +16,8 @@ constexpr uint32_t kAddArgCount = 4;
 constexpr uint32_t kDeleteArgCount = 5;
 constexpr uint32_t kKeywordArg = 3;
 
-constexpr const char* kHotSpareUsage =
-    "  quillarc <controller #> HOTSPARE [delete] <Encl:Bay>\n"
-    "    where <controller #> is:\n"
-    "      Number between 0 and 255\n"
-    "    where <Encl:Bay> is:\n"
-    "      Enclosure and Bay # of drive that will become the hot spare disk.\n";
-
 int ShowUsage() {
-    PalPrintf("%s\n", kHotSpareUsage);
+    PalPrintf("%s\n", usage::kHotSpare);
     return 0;
 }
 

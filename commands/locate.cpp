@@ -1,6 +1,7 @@
 #include "commands/locate.h"
 
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/device_lists.h"
@@ -32,16 +33,9 @@ constexpr uint32_t kIdentifyRequest = 0x00020000;
 
 constexpr uint32_t kMaxWaitSeconds = 60;
 
-constexpr const char* kUsage =
-    "  quillarc <controller #> LOCATE <Encl:Bay> <Action> [Wait [Time]]\n    where <controller #> is:\n      A "
-    "controller number between 0 and 255.\n    where <Encl:Bay> is:\n      A valid Enclosure and Bay pair to identify "
-    "\n      the drive\n    where <Action> is:\n      ON   -  turn ON the drives LED \n      OFF  -  turn OFF the "
-    "drives LED \n    where [Wait [Time]] is: \n      Minimum time location indicator blink for a particular drive\n\t "
-    "  optional option, valid only for ON action\n      Time -  Waiting time between 1 to 60 seconds\n      \n";
-
 int Refuse(const char* message) {
     PalPrintf("%s: %s", "QUILLARC", message);
-    PalPrintf("%s\n", kUsage);
+    PalPrintf("%s\n", usage::kLocate);
     return 0;
 }
 
@@ -120,7 +114,7 @@ int SetSlotIdentify(Controller* c, uint32_t enclosure, uint32_t bay, int on) {
 int CmndLocate(Controller* c, uint32_t argc, char** argv, int noprompt) {
     const bool waitForKey = !TakeJsonNoPrompt(&argc, argv, noprompt);
     if (argc < 5 || argc > 7) {
-        PalPrintf("%s\n", kUsage);
+        PalPrintf("%s\n", usage::kLocate);
         return 0;
     }
     uint32_t encl = 0, bay = 0;

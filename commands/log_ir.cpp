@@ -1,6 +1,7 @@
 #include "commands/log_ir.h"
 
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
@@ -20,20 +21,6 @@ constexpr const char* kToolVersion = "17.00.00.00";
 constexpr const char* kLogDefinitionsRevision = "00.00.10";
 constexpr uint32_t kAnswerSize = 80;
 constexpr uint32_t kEntryLineSize = 32;
-
-constexpr const char* kUsage =
-    "  The format of the LOGIR command is\n"
-    "    quillarc <controller #> logir <action> [<filename>] [noprompt]\n"
-    "      where <controller #> is:\n"
-    "          A controller number between 0 and 255.\n"
-    "      where <action> is:\n"
-    "          upload - Uploads IR log entries to a file (default logir.log)\n"
-    "          clear  - Erases IR log entries in the controller\n"
-    "      where <filename> is:\n"
-    "          An optional valid filename used with 'upload' action. If no\n"
-    "          filename is specified, default of logir.log is used.\n"
-    "      where noprompt is an optional argument that eliminates\n"
-    "          warnings and prompts\n";
 
 constexpr const char* kRuleLine = "=============================================\n";
 constexpr const char* kNote =
@@ -184,7 +171,7 @@ bool ConfirmClear() {
 int CmndLogIr(Controller* c, uint32_t argc, char** argv, int noprompt) {
     if (argc < 4 || argc > 5) {
         PalPrintf("%s: Incorrect number of command line parameters for 'LOGIR' command!\n", kProgram);
-        PalPrintf("%s\n", kUsage);
+        PalPrintf("%s\n", usage::kLogIr);
         return 0;
     }
     char* action = argv[3];
@@ -192,7 +179,7 @@ int CmndLogIr(Controller* c, uint32_t argc, char** argv, int noprompt) {
     const bool upload = PalStrEqual(action, "upload");
     if (!PalIsAlpha(static_cast<unsigned char>(action[0])) || !(upload || PalStrEqual(action, "clear"))) {
         PalPrintf("%s: Invalid action specified \"%s\"!\n", kProgram, action);
-        PalPrintf("%s\n", kUsage);
+        PalPrintf("%s\n", usage::kLogIr);
         return 0;
     }
     // A file name that begins with a letter is lowered where it stands.

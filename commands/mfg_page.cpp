@@ -1,6 +1,7 @@
 #include "commands/mfg_page.h"
 
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
 #include "lib/api/pages.h"
@@ -11,11 +12,6 @@
 namespace {
 
 constexpr const char* kProgram = "QUILLARC";
-constexpr const char kUsage[] =
-    "  quillarc <controller #> MFGPAGE <passcode> <page#> <offset> <value>\n    where <controller #> is:\n      Number "
-    "between 0 and 255\n    where <passcode> is:\n      Passcode to use this command\n    where <page#> is:\n      "
-    "Manufacturing Page 4 or 10 that needs to be modified\n    where <offset> is:\n      Byte offset that needs to be "
-    "modified\n    where <value> is:\n      Value that will be written to the specified offset\n";
 
 constexpr uint32_t kArgumentCount = 7;
 constexpr uint32_t kPasscodeArg = 3;
@@ -31,7 +27,7 @@ constexpr uint8_t kPersistentAttribute = 0x20;
 // hexadecimal ones), then the usage text.
 int Refuse(const char* what, const char* argument) {
     PalPrintf("%s: Invalid %s specified \"%s\"!\n", kProgram, what, argument);
-    PalPrintf("%s\n", kUsage);
+    PalPrintf("%s\n", usage::kMfgPage);
     return 0;
 }
 
@@ -75,7 +71,7 @@ bool ParseHexArgument(char* argument, uint32_t* value) {
 
 int CmndMfgPage(Controller* c, uint32_t argc, char** argv, int) {
     if (argc != kArgumentCount) {
-        PalPrintf("%s\n", kUsage);
+        PalPrintf("%s\n", usage::kMfgPage);
         return 0;
     }
     if (!PasscodeMatches(argv[kPasscodeArg])) {

@@ -1,6 +1,7 @@
 #include "commands/set_online_offline.h"
 
 #include "commands/command_helpers.h"
+#include "commands/command_texts.h"
 #include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
@@ -17,12 +18,6 @@ constexpr uint32_t kDiskOptimal = 7;
 constexpr uint32_t kOfflineRequested = 5;
 constexpr uint32_t kVolumeOptimal = 5;
 
-constexpr const char* kOfflineUsage =
-    "  quillarc <controller #> SETOFFLINE <Encl:Bay> \n    where <controller #> is:\n      A controller number "
-    "between 0 and 255.\n    where <Encl:Bay> is:\n      A valid Enclosure and Bay pair to identify \n      the drive\n";
-constexpr const char* kOnlineUsage =
-    "  quillarc <controller #> SETONLINE <Encl:Bay> \n    where <controller #> is:\n      A controller number "
-    "between 0 and 255.\n    where <Encl:Bay> is:\n      A valid Enclosure and Bay pair to identify \n      the drive\n";
 constexpr const char* kNoResources = "QUILLARC: Insufficient resources, couldn't complete command!\n";
 
 // The part both commands share: arguments, the drive's place, and the
@@ -116,7 +111,7 @@ int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) 
         PalPrintf("%s", kNoResources);
         return 0;
     }
-    if (!FindMember(c, argc, argv, kOfflineUsage, encl, bay, *disk)) return 0;
+    if (!FindMember(c, argc, argv, usage::kSetOffline, encl, bay, *disk)) return 0;
     if (disk->member.state == kDiskOffline &&
         disk->member.offlineReason == kOfflineRequested) {
         PalPrintf("QUILLARC: Physical disk is already set to Offline state .\n");
@@ -153,7 +148,7 @@ int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     }
     // No member found leaves the record's state 0, which is refused below:
     // "not available" would be wrong for a failed member that is still there.
-    if (!FindMember(c, argc, argv, kOnlineUsage, encl, bay, *disk)) return 0;
+    if (!FindMember(c, argc, argv, usage::kSetOnline, encl, bay, *disk)) return 0;
     const uint32_t state = disk->member.state;
     if (state == kDiskOffline && disk->member.offlineReason == kOfflineRequested) {
         if (IsDryRun()) {

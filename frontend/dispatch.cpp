@@ -20,23 +20,6 @@ int RefuseCommand(const char* message) {
     return 0;
 }
 
-const CommandEntry* FindCommand(const char* word) {
-    for (const CommandEntry* row = kCommandTable; row->word != nullptr; ++row) {
-        if (PalStrIEqual(row->word, word)) return row;
-    }
-    return nullptr;
-}
-
-// Firmware without integrated RAID still answers the commands that only look
-// at hardware.
-bool RunsWithoutRaidFirmware(const char* word) {
-    static const char* const kAllowed[] = {"DISPLAY", "LOCATE", "MFGPAGE"};
-    for (const char* allowed : kAllowed) {
-        if (PalStrEqual(word, allowed)) return true;
-    }
-    return false;
-}
-
 // A global option after the controller index would be read as a parameter:
 // a volume named after it, or a dry run that runs for real. Refused before
 // anything reaches a controller.
@@ -122,7 +105,7 @@ int ExecuteCommand(uint32_t argc, char** argv) {
         return 2;
     }
 
-    if (controller->irSupported == 0 && !RunsWithoutRaidFirmware(row->word)) {
+    if (controller->irSupported == 0 && row->needsRaidFirmware) {
         PalPrintf("QUILLARC: The %s command is not supported by the firmware currently loaded on controller %d.\n",
                   row->word, static_cast<int>(index));
         CloseController(controller);

@@ -1,12 +1,17 @@
 #include "frontend/help.h"
 
+#include "commands/command_table.h"
 #include "frontend/help_texts.h"
 #include "platform/pal.h"
 
 namespace {
 
+// Keywords are unique across commands and topics, so which is searched
+// first changes nothing.
 const char* HelpTextFor(const char* keyword) {
-    for (const HelpEntry* row = kHelpTable; row->keyword != nullptr; ++row) {
+    const CommandEntry* command = FindCommand(keyword);
+    if (command != nullptr) return command->helpText;
+    for (const HelpEntry* row = kHelpTopics; row->keyword != nullptr; ++row) {
         if (PalStrIEqual(row->keyword, keyword)) return row->text;
     }
     return nullptr;
