@@ -3,6 +3,7 @@
 #include "commands/controller.h"
 #include "commands/run_options.h"
 #include "commands/volume_commands.h"
+#include "commands/volume_id.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
 #include "platform/pal.h"
@@ -64,22 +65,8 @@ int CmndActivate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         return 0;
     }
     uint32_t volumeId = 0;
-    if (!PalStrToNum(argv[3], &volumeId)) {
-        PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[3]);
-        PalPrintf("%s", usage::kActivate);
-        return 0;
-    }
+    if (!ParseVolumeIdArgument(argv[3], usage::kActivate, &volumeId)) return 0;
     PalBlock<VolumeInfo> volume;
-    if (!volume) {
-        PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
-        return 0;
-    }
-    switch (FindVolumeById(c, volumeId, volume.get())) {
-    case VolumeLookup::Found: return Activate(c, *volume, volumeId);
-    case VolumeLookup::Failed: return 0;
-    case VolumeLookup::NotFound: break;
-    }
-    PalPrintf("%s: There is no IR volume on the controller with Volume ID = %d !\n", "QUILLARC",
-              static_cast<int>(volumeId));
-    return 0;
+    if (ResolveVolumeId(c, volumeId, " !", volume.get()) != VolumeLookup::Found) return 0;
+    return Activate(c, *volume, volumeId);
 }

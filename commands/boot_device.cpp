@@ -5,6 +5,7 @@
 #include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
+#include "commands/volume_id.h"
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire.h"
@@ -190,10 +191,7 @@ VolumeSearch FindVolume(Controller* c, uint32_t volumeId, VolumeInfo& volume, bo
 int BootVolume(Controller* c, uint32_t argc, char** argv, const BootCommand& command) {
     if (!ArgumentCountIs4(command, argc)) return 0;
     uint32_t volumeId = 0;
-    if (!PalStrToNum(argv[3], &volumeId)) {
-        PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", kProgram, argv[3]);
-        return 0;
-    }
+    if (!ParseVolumeIdArgument(argv[3], nullptr, &volumeId)) return 0;
     VolumeInfo volume{};
     bool fetchFailed = false;
     switch (FindVolume(c, volumeId, volume, fetchFailed)) {
@@ -211,13 +209,6 @@ int BootVolume(Controller* c, uint32_t argc, char** argv, const BootCommand& com
     }
     if (fetchFailed) return 0;
     return SetBootDevice(c, command, BootTarget{kFormWwid, volume.wwid, 0}) ? 1 : 0;
-}
-
-bool HasColon(const char* text) {
-    for (; *text != '\0'; ++text) {
-        if (*text == ':') return true;
-    }
-    return false;
 }
 
 // Walks SAS enclosure page 0 from the first enclosure to the one with the

@@ -4,6 +4,7 @@
 #include "commands/controller.h"
 #include "commands/run_options.h"
 #include "commands/volume_commands.h"
+#include "commands/volume_id.h"
 #include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
@@ -54,11 +55,7 @@ int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
     }
     if (!noprompt && !IsDryRun() && !UserAgrees()) return 0;
     uint32_t volumeId = 0;
-    if (!PalStrToNum(argv[3], &volumeId)) {
-        PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[3]);
-        PalPrintf("%s", usage::kConstChk);
-        return 0;
-    }
+    if (!ParseVolumeIdArgument(argv[3], usage::kConstChk, &volumeId)) return 0;
     // A controller whose manufacturing settings forbid the check refuses it
     // whatever volume is named.
     if (c->irccDisabled) {
@@ -66,16 +63,6 @@ int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return 0;
     }
     PalBlock<VolumeInfo> volume;
-    if (!volume) {
-        PalPrintf("%s: Insufficient resources, couldn't complete command!\n", "QUILLARC");
-        return 0;
-    }
-    switch (FindVolumeById(c, volumeId, volume.get())) {
-    case VolumeLookup::Found: return StartCheck(*volume);
-    case VolumeLookup::Failed: return 0;
-    case VolumeLookup::NotFound: break;
-    }
-    PalPrintf("%s: There is no IR volume on the controller with Volume ID = %d!\n", "QUILLARC",
-              static_cast<int>(volumeId));
-    return 0;
+    if (ResolveVolumeId(c, volumeId, "!", volume.get()) != VolumeLookup::Found) return 0;
+    return StartCheck(*volume);
 }

@@ -67,13 +67,6 @@ void ReadDriveLimits(Controller* c, const VolumeTypeWord& type, uint32_t* min, u
     *max = ioc6[type.maxOffset];
 }
 
-bool HasColon(const char* text) {
-    for (; *text != '\0'; ++text) {
-        if (*text == ':') return true;
-    }
-    return false;
-}
-
 // What the command line asks for, once its words are checked.
 struct CreateRequest {
     const VolumeTypeWord* type = nullptr;

@@ -5,6 +5,7 @@
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
+#include "commands/volume_id.h"
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "platform/pal.h"
@@ -173,10 +174,7 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
         if (!ConfirmDataLoss()) return 0;
     }
     uint32_t volumeId = 0;
-    if (!PalStrToNum(argv[kVolumeIdArg], &volumeId)) {
-        PalPrintf("%s: Invalid Volume ID specified \"%s\"!\n", "QUILLARC", argv[kVolumeIdArg]);
-        return 0;
-    }
+    if (!ParseVolumeIdArgument(argv[kVolumeIdArg], nullptr, &volumeId)) return 0;
     uint32_t count = 0;
     const QvsLib2Status counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
     if (counted != kQvsOk) {

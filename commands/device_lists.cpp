@@ -27,13 +27,6 @@ RecordList<DeviceInfo, kDeviceListCapacity> g_devices;
 RecordList<HotSpareInfo, kHotSpareListCapacity> g_hotSpares;
 RecordList<PhysDiskInfo, kPhysDiskListCapacity> g_physDisks;
 
-bool HasColon(const char* text) {
-    for (; *text != '\0'; ++text) {
-        if (*text == ':') return true;
-    }
-    return false;
-}
-
 bool IsDiskType(const DeviceInfo& device) {
     const uint8_t type = device.identity.inquiry[0] & 0x1F;
     return type == 0x00 || type == 0x14;
@@ -176,4 +169,20 @@ void ReleaseDeviceLists() {
     g_devices.Release();
     g_hotSpares.Release();
     g_physDisks.Release();
+}
+
+bool HasColon(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (*text == ':') return true;
+    }
+    return false;
+}
+
+bool ParseDriveArgument(Controller* controller, const char* text, const char* usage, const char* leaving,
+                        uint32_t* encl, uint32_t* bay) {
+    if (ParseEnclBay(controller, text, kEnclBayForm, encl, bay)) return true;
+    PalDebugPrintf(4, "%s", leaving);
+    PalPrintf("QUILLARC: Invalid parameter for drive identification. \n");
+    PalPrintf("%s\n", usage);
+    return false;
 }

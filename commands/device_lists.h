@@ -16,6 +16,15 @@ constexpr uint32_t kPhysDiskListCapacity = 512;
 // 1 when text is a valid Encl:Bay pair; otherwise 0 after printing why.
 // encl and bay are written on every return.
 int ParseEnclBay(Controller* controller, const char* text, uint32_t type, uint32_t* encl, uint32_t* bay);
+// The drive argument of a command that names one drive: false, after the
+// reason, "Invalid parameter for drive identification." and the command's
+// usage, when it is no Encl:Bay pair. leaving is the diagnostic line the
+// command has always shown then.
+bool ParseDriveArgument(Controller* controller, const char* text, const char* usage, const char* leaving,
+                        uint32_t* encl, uint32_t* bay);
+// True when text has the colon of an Encl:Bay pair (other forms are not
+// taken).
+bool HasColon(const char* text);
 
 int PopulateDeviceInfoList(Controller* controller);
 int PopulateHotSpareInfoList(Controller* controller);

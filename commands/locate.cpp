@@ -118,10 +118,7 @@ int CmndLocate(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return 0;
     }
     uint32_t encl = 0, bay = 0;
-    if (!ParseEnclBay(c, argv[3], kEnclBayForm, &encl, &bay)) {
-        PalDebugPrintf(4, "Exiting CmndLocate \n");
-        return Refuse("Invalid parameter for drive identification. \n");
-    }
+    if (!ParseDriveArgument(c, argv[3], usage::kLocate, "Exiting CmndLocate \n", &encl, &bay)) return 0;
     const bool on = PalStrIEqual(argv[4], "ON");
     if (!on && !PalStrIEqual(argv[4], "OFF")) return Refuse("Invalid value for Action parameter. \n");
     PalBlock<DeviceInfo> device;

@@ -31,12 +31,7 @@ bool FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, ui
         PalPrintf("%s\n", usage);
         return false;
     }
-    if (!ParseEnclBay(c, argv[3], kEnclBayForm, &encl, &bay)) {
-        PalDebugPrintf(4, "Exiting CmndSetOffline \n");
-        PalPrintf("QUILLARC: Invalid parameter for drive identification. \n");
-        PalPrintf("%s\n", usage);
-        return false;
-    }
+    if (!ParseDriveArgument(c, argv[3], usage, "Exiting CmndSetOffline \n", &encl, &bay)) return false;
     PalBlock<DeviceInfo> device;
     PalBlock<HotSpareInfo> spare;
     if (!device || !spare) {
