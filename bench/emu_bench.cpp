@@ -13,7 +13,7 @@
 #include <string>
 
 #include "emu/emu.h"
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 #include "tests/support/firmware_frames.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "emu/emu.h"
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 #include "lib/api/wire.h"
 #include "tests/direct/host_machine.h"
 #include "transport/direct/message_unit.h"

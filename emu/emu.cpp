@@ -7,10 +7,10 @@
 #include <sstream>
 #include <thread>
 
-#include "emu/faces/linux_driver.h"
-#include "emu/model/model_json.h"
+#include "emu/driver/linux_driver.h"
+#include "emu/firmware/request_log.h"
+#include "emu/persist/model_json.h"
 #include "emu/persist/state_store.h"
-#include "emu/request_log.h"
 
 namespace emu {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "emu/firmware.h"
+#include "emu/firmware/firmware.h"
 #include "emu/model/model.h"
 
 namespace emu {
@@ -25,7 +25,7 @@ public:
     // As the shim does: QUILLARC_EMU_TOPOLOGY (file; unset or empty = the
     // default topology) and QUILLARC_EMU_STATE (state file; unset or empty =
     // no persistence), QUILLARC_EMU_TIME_SCALE, QUILLARC_EMU_CLOCK, and
-    // QUILLARC_EMU_REQUEST_LOG with QUILLARC_EMU_LATENCY (emu/request_log.h).
+    // QUILLARC_EMU_REQUEST_LOG with QUILLARC_EMU_LATENCY (emu/firmware/request_log.h).
     static std::unique_ptr<Emulator> FromEnvironment();
 
     ~Emulator();

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "emu/emu.h"
-#include "emu/model/model_json.h"
+#include "emu/firmware/request_log.h"
+#include "emu/persist/model_json.h"
 #include "emu/persist/state_store.h"
-#include "emu/request_log.h"
 
 namespace {
 

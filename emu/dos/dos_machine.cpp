@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "emu/dos/dos_machine_parts.h"
-#include "emu/model/model_json.h"
+#include "emu/model/topology_values.h"
 
 static_assert(sizeof(void*) == 4, "the stand-in DOS machine runs 32-bit programs: a pointer is a linear offset");
 

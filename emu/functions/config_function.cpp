@@ -1,6 +1,6 @@
 // Configuration requests: page header, read and write of the three copies.
-#include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/pages/page_table.h"
 #include "emu/pages/stored_pages.h"
 

@@ -1,6 +1,6 @@
 // SCSI enclosure processor requests: read or write one slot's status.
-#include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
+#include "emu/layouts/firmware_status.h"
 
 namespace emu {
 

@@ -1,8 +1,8 @@
 // Firmware download: a piece of an image written into the flash region of
 // its type. The emulated flash keeps the images the topology describes; a
 // download is checked and acknowledged like the real thing, not kept.
-#include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/service_frames.h"
 
 namespace emu {

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "emu/flash/option_rom.h"
-#include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/service_frames.h"
 
 namespace emu {

@@ -1,4 +1,4 @@
-#include "emu/firmware.h"
+#include "emu/firmware/firmware.h"
 #include "emu/functions/handlers.h"
 #include "emu/functions/service_handlers.h"
 

@@ -1,7 +1,7 @@
 // One handler per function code; function_table.cpp registers them.
 #pragma once
 
-#include "emu/firmware.h"
+#include "emu/firmware/firmware.h"
 
 namespace emu {
 

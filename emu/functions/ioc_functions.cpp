@@ -1,6 +1,6 @@
 // IOC-level messages: facts, initialisation, ports.
-#include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
+#include "emu/layouts/firmware_status.h"
 
 namespace emu {
 

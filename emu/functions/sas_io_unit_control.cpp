@@ -1,7 +1,7 @@
 // SAS IO unit control: operations on the adapter's phys and device handles.
 // The firmware of second-series adapters leaves it out.
-#include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/service_frames.h"
 
 namespace emu {

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "emu/drive/ata_identify.h"
-#include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
+#include "emu/layouts/firmware_status.h"
 
 namespace emu {
 

@@ -2,7 +2,7 @@
 // frame layouts are the firmware's own (emu/layouts/service_frames.h).
 #pragma once
 
-#include "emu/firmware.h"
+#include "emu/firmware/firmware.h"
 
 namespace emu {
 

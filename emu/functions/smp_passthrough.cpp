@@ -1,7 +1,7 @@
 // SMP passthrough: management frames to an expander, answered with the
 // expander's REPORT GENERAL and DISCOVER responses.
-#include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/service_frames.h"
 
 namespace emu {

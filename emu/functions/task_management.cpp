@@ -1,8 +1,8 @@
 // SCSI task management. The emulated drives finish every command before the
 // firmware answers the host, so nothing is ever outstanding: aborts and
 // resets terminate nothing and queries find no task.
-#include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/service_frames.h"
 
 namespace emu {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "emu/firmware_status.h"
 #include "emu/functions/service_handlers.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/service_frames.h"
 
 namespace emu {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 
 namespace emu {
 

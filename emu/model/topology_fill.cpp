@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "emu/model/model_json.h"
+#include "emu/model/topology_values.h"
 
 namespace emu {
 

@@ -1,7 +1,7 @@
 // IO unit status and the IR event log.
 #include <algorithm>
 
-#include "emu/firmware_status.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/page_layouts.h"
 #include "emu/pages/page_builders.h"
 

@@ -1,6 +1,6 @@
 #include "emu/pages/page_table.h"
 
-#include "emu/firmware_status.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/page_layouts.h"
 #include "emu/pages/page_builders.h"
 

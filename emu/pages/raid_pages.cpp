@@ -1,7 +1,7 @@
 // Integrated-RAID pages: volumes, physical disks and the configuration.
-#include "emu/firmware_status.h"
-#include "emu/model/topology_fill.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/page_layouts.h"
+#include "emu/model/topology_fill.h"
 #include "emu/pages/page_builders.h"
 
 namespace emu {

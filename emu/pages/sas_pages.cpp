@@ -1,5 +1,5 @@
 // SAS domain pages: IO unit phys, expanders, devices, phys and enclosures.
-#include "emu/firmware_status.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/page_layouts.h"
 #include "emu/pages/page_builders.h"
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "emu/layouts/page_layouts.h"
-#include "emu/model/model_json.h"
+#include "emu/model/topology_values.h"
 #include "emu/pages/page_table.h"
 
 namespace emu {

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "emu/model/model_json.h"
+#include "emu/persist/model_json.h"
 
 namespace emu {
 

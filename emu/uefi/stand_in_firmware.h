@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "emu/emu.h"
-#include "emu/faces/bus_memory.h"
-#include "emu/faces/message_unit.h"
+#include "emu/message_unit/bus_memory.h"
+#include "emu/message_unit/message_unit.h"
 #include "platform/uefi/uefi.h"
 
 namespace emu::uefi {

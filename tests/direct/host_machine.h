@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "emu/emu.h"
-#include "emu/faces/message_unit.h"
+#include "emu/message_unit/message_unit.h"
 #include "transport/direct/platform_ops.h"
 
 namespace directhost {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "emu/emu.h"
-#include "emu/model/model_json.h"
+#include "emu/persist/model_json.h"
 #include "emu/persist/state_store.h"
 
 namespace {

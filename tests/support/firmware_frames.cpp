@@ -1,6 +1,6 @@
 #include "tests/support/firmware_frames.h"
 
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 
 namespace testframes {
 

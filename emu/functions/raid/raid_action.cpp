@@ -1,9 +1,9 @@
 // RAID action requests: one handler per action, registered below; the
 // RAID engine (emu/engine) carries what they set in motion.
-#include "emu/firmware_status.h"
 #include "emu/functions/handlers.h"
 #include "emu/functions/raid/raid_actions.h"
 #include "emu/functions/raid/raid_refusal.h"
+#include "emu/layouts/firmware_status.h"
 
 namespace emu {
 

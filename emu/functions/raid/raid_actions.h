@@ -1,7 +1,7 @@
 // Handlers of single RAID actions.
 #pragma once
 
-#include "emu/firmware.h"
+#include "emu/firmware/firmware.h"
 
 namespace emu {
 

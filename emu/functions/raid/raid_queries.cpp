@@ -1,9 +1,9 @@
 // RAID actions that only report: the volume indicator and the drive
 // compatibility check.
 #include "emu/engine/raid_engine.h"
-#include "emu/firmware_status.h"
 #include "emu/functions/raid/raid_actions.h"
 #include "emu/functions/raid/raid_refusal.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/pages/stored_pages.h"
 
 namespace emu {

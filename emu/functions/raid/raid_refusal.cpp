@@ -1,6 +1,6 @@
 #include "emu/functions/raid/raid_refusal.h"
 
-#include "emu/firmware_status.h"
+#include "emu/layouts/firmware_status.h"
 
 namespace emu {
 

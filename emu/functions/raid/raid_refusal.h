@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "emu/firmware.h"
+#include "emu/firmware/firmware.h"
 
 namespace emu {
 

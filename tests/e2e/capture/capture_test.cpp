@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "emu/emu.h"
-#include "emu/model/model_json.h"
+#include "emu/persist/model_json.h"
 #include "tests/e2e/raid_config/raid_config_support.h"
 #include "tests/e2e/raid_ops/raid_ops_fixture.h"
 #include "tests/support/emu_run.h"

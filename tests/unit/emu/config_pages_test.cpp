@@ -2,8 +2,8 @@
 // writes and the error statuses a controller gives.
 #include <gtest/gtest.h>
 
-#include "emu/model/model_json.h"
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
+#include "emu/persist/model_json.h"
 #include "tests/unit/emu/emu_test_util.h"
 
 namespace {

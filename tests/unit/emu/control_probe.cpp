@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 #include "tests/support/firmware_frames.h"
 
 namespace {

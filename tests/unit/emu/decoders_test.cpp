@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 #include "tests/support/run_program.h"
 #include "tests/unit/emu/emu_test_util.h"
 

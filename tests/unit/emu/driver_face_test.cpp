@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 #include "tests/unit/emu/emu_test_util.h"
 
 namespace {

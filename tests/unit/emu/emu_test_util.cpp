@@ -1,6 +1,6 @@
 #include "tests/unit/emu/emu_test_util.h"
 
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 
 namespace emutest {
 

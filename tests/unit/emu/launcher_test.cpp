@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "emu/model/model_json.h"
+#include "emu/persist/model_json.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "emu/model/model_json.h"
-#include "emu/request_log.h"
+#include "emu/firmware/request_log.h"
+#include "emu/persist/model_json.h"
 #include "tests/support/emu_run.h"
 #include "tests/unit/emu/emu_test_util.h"
 

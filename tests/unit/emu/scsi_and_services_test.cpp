@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 #include "tests/unit/emu/emu_test_util.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <thread>
 #include <fstream>
 
-#include "emu/model/model_json.h"
+#include "emu/layouts/wire.h"
+#include "emu/persist/model_json.h"
 #include "emu/persist/state_store.h"
-#include "emu/wire.h"
 #include "tests/unit/emu/emu_test_util.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "emu/firmware.h"
+#include "emu/firmware/firmware.h"
 
 namespace emu {
 

@@ -1,4 +1,4 @@
-#include "emu/faces/user_memory.h"
+#include "emu/driver/user_memory.h"
 
 #include <sys/uio.h>
 #include <unistd.h>

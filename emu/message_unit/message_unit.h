@@ -10,8 +10,8 @@
 #include <deque>
 #include <vector>
 
-#include "emu/faces/bus_memory.h"
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
+#include "emu/message_unit/bus_memory.h"
 
 namespace emu {
 

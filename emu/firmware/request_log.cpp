@@ -1,4 +1,4 @@
-#include "emu/request_log.h"
+#include "emu/firmware/request_log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "emu/layouts/message_frames.h"
-#include "emu/model/model_json.h"
+#include "emu/model/topology_values.h"
 
 namespace emu {
 

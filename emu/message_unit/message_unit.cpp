@@ -1,6 +1,6 @@
 // The message unit's registers: doorbell handshake, diagnostic unlock and
 // reset, interrupt status. The queues are in message_unit_queues.cpp.
-#include "emu/faces/message_unit.h"
+#include "emu/message_unit/message_unit.h"
 
 #include <iterator>
 

@@ -1,8 +1,8 @@
-#include "emu/fault_rules.h"
+#include "emu/firmware/fault_rules.h"
 
 #include <cerrno>
 
-#include "emu/firmware_status.h"
+#include "emu/layouts/firmware_status.h"
 
 namespace emu {
 

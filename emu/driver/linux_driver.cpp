@@ -1,15 +1,15 @@
-#include "emu/faces/linux_driver.h"
+#include "emu/driver/linux_driver.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <vector>
 
-#include "emu/faces/driver_events.h"
-#include "emu/faces/linux_ioctl.h"
-#include "emu/faces/user_memory.h"
-#include "emu/fault_rules.h"
-#include "emu/firmware.h"
+#include "emu/driver/driver_events.h"
+#include "emu/driver/linux_ioctl.h"
+#include "emu/driver/user_memory.h"
+#include "emu/firmware/fault_rules.h"
+#include "emu/firmware/firmware.h"
 
 namespace emu {
 

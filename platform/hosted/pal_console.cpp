@@ -1,5 +1,5 @@
-// Console, formatting and output-file services of the Linux build, over the
-// C runtime's streams (the DOS build's runtime offers the same).
+// Console, formatting and output-file services over the C runtime's
+// streams, which the Linux program's runtime and the DOS program's offer alike.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

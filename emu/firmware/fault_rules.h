@@ -1,7 +1,7 @@
 // Fault rules: topology entries that make matching requests fail.
 #pragma once
 
-#include "emu/firmware.h"
+#include "emu/firmware/firmware.h"
 
 namespace emu {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "emu/emu.h"
-#include "emu/faces/message_unit.h"
-#include "emu/firmware_status.h"
+#include "emu/layouts/firmware_status.h"
+#include "emu/message_unit/message_unit.h"
 
 namespace emu {
 

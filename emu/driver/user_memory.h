@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "emu/wire.h"
+#include "emu/layouts/wire.h"
 
 namespace emu {
 

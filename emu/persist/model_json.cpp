@@ -1,4 +1,4 @@
-#include "emu/model/model_json.h"
+#include "emu/persist/model_json.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -9,9 +9,9 @@
 #include <type_traits>
 
 #include "emu/engine/settings.h"
-#include "emu/model/fields.h"
 #include "emu/model/topology_fill.h"
 #include "emu/pages/stored_pages.h"
+#include "emu/persist/fields.h"
 
 namespace emu {
 
@@ -86,30 +86,6 @@ int64_t SignedValue(const json& v, const std::string& where, int64_t lo, uint64_
     }
     throw TopologyError(where + ": expected a number");
 }
-
-}  // namespace
-
-uint64_t JsonUnsigned(const json& v, const std::string& where, uint64_t hi) {
-    if (v.is_number_unsigned()) {
-        uint64_t u = v.get<uint64_t>();
-        if (u > hi) throw TopologyError(where + ": value out of range");
-        return u;
-    }
-    if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
-        errno = 0;
-        char* end = nullptr;
-        uint64_t u = std::strtoull(s.c_str(), &end, 0);
-        if (s.empty() || s[0] == '-' || errno != 0 || *end != '\0')
-            throw TopologyError(where + ": not a number: \"" + s + "\"");
-        if (u > hi) throw TopologyError(where + ": value out of range");
-        return u;
-    }
-    if (v.is_number_integer()) throw TopologyError(where + ": value out of range");
-    throw TopologyError(where + ": expected a number");
-}
-
-namespace {
 
 uint64_t UnsignedValue(const json& v, const std::string& where, uint64_t hi) { return JsonUnsigned(v, where, hi); }
 

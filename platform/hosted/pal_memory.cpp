@@ -1,5 +1,5 @@
-// Memory, local time and sorting services of the Linux build (the DOS
-// build's runtime offers the same).
+// Memory, local time and sorting services over the C runtime, which the
+// Linux program's runtime and the DOS program's offer alike.
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>

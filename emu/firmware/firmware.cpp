@@ -1,10 +1,10 @@
-#include "emu/firmware.h"
+#include "emu/firmware/firmware.h"
 
 #include "emu/engine/raid_engine.h"
-#include "emu/fault_rules.h"
-#include "emu/firmware_status.h"
+#include "emu/firmware/fault_rules.h"
+#include "emu/firmware/request_log.h"
+#include "emu/layouts/firmware_status.h"
 #include "emu/layouts/message_frames.h"
-#include "emu/request_log.h"
 
 namespace emu {
 

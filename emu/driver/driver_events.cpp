@@ -1,4 +1,4 @@
-#include "emu/faces/driver_events.h"
+#include "emu/driver/driver_events.h"
 
 namespace emu {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "emu/model/model.h"
 #include "emu/layouts/message_frames.h"
+#include "emu/model/model.h"
 
 namespace emu {
 
