@@ -12,7 +12,7 @@
 
 #include "emu/emu.h"
 #include "emu/layouts/wire.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "tests/direct/host_machine.h"
 #include "transport/direct/message_unit.h"
 

@@ -5,7 +5,9 @@
 #include "commands/volume_commands.h"
 #include "commands/volume_id.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 
@@ -18,9 +20,7 @@ constexpr uint32_t kReplySize = 44;
 constexpr uint32_t kTimeoutSeconds = 60;
 constexpr uint32_t kDataElementAt = 20;
 constexpr size_t kActionAt = 0;
-constexpr size_t kFunctionAt = 3;
 constexpr size_t kVolumeHandleAt = 4;
-constexpr uint8_t kFunctionRaidAction = 0x15;
 }  // namespace activate
 
 // True when the firmware took the request and answered without error.
@@ -28,13 +28,13 @@ bool SendActivate(Controller* c, uint16_t volumeHandle) {
     uint8_t request[activate::kFrameSize] = {};
     uint8_t replyFrame[activate::kReplySize] = {};
     request[activate::kActionAt] = raidaction::kActivateVolume;
-    request[activate::kFunctionAt] = activate::kFunctionRaidAction;
+    request[message::kFunction] = function::kRaidAction;
     wire::Put16(request, activate::kVolumeHandleAt, volumeHandle);
     QvsLib2LastStatus status{};
     if (IssueOwnFrame(c, request, sizeof request, replyFrame, sizeof replyFrame, activate::kTimeoutSeconds,
                       activate::kDataElementAt, &status) != kQvsOk)
         return false;
-    return (wire::Get16(replyFrame, reply::kIocStatus) & reply::kStatusMask) == 0;
+    return (wire::Get16(replyFrame, message::kIocStatus) & message::kStatusMask) == 0;
 }
 
 int Activate(Controller* c, const VolumeInfo& volume, uint32_t volumeId) {

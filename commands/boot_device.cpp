@@ -8,7 +8,7 @@
 #include "commands/volume_id.h"
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "platform/pal.h"
 
 namespace {

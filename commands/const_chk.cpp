@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kFunctionConsistencyCheck = 3;
-constexpr uint32_t kOptionStart = 1;
 constexpr uint32_t kAnswerSize = 80;
 
 bool UserAgrees() {
@@ -35,7 +33,8 @@ int StartCheck(const VolumeInfo& volume) {
         return ReportDryRun(what);
     }
     const QvsLib2Status status =
-        QvsLib2StartRaidFunction(&volume.volumeKey, kFunctionConsistencyCheck, kOptionStart, nullptr, nullptr);
+        QvsLib2StartRaidFunction(&volume.volumeKey, raidfunction::kConsistencyCheck, raidfunction::kOptionStart,
+                                 nullptr, nullptr);
     if (status != kQvsOk) {
         PalDebugPrintf(3, "%s: failure starting RAID Function; QVSLIB Status = %#010x \n", "QUILLARC", status);
         PrintLastIocStatus();

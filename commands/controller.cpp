@@ -3,7 +3,7 @@
 #include "commands/adapter_down.h"
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

@@ -3,7 +3,7 @@
 #include "commands/controller.h"
 #include "commands/report.h"
 #include "lib/api/pages.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "commands/report.h"
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "platform/pal_block.h"
 
 namespace {

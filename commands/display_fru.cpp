@@ -4,7 +4,7 @@
 #include "commands/report.h"
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 
@@ -17,14 +19,12 @@ namespace {
 namespace sep {
 constexpr uint32_t kFrameSize = 32;
 constexpr uint32_t kReplySize = 32;
-constexpr size_t kFunctionAt = 3;
 constexpr size_t kActionAt = 4;
 constexpr size_t kFlagsAt = 5;
 constexpr size_t kSlotStatusAt = 12;
 constexpr size_t kSlotAt = 28;
 constexpr size_t kEnclosureAt = 30;
 constexpr size_t kReplySlotStatusAt = 20;
-constexpr uint8_t kFunctionEnclosureProcessor = 0x18;
 constexpr uint8_t kActionWriteStatus = 0;
 constexpr uint8_t kActionReadStatus = 1;
 constexpr uint8_t kAddressBySlot = 0x01;
@@ -47,7 +47,7 @@ Outcome Exchange(Controller* c, uint8_t action, uint32_t enclosure, uint32_t bay
                  uint32_t* slotStatus) {
     uint8_t request[sep::kFrameSize] = {};
     uint8_t reply[sep::kReplySize] = {};
-    request[sep::kFunctionAt] = sep::kFunctionEnclosureProcessor;
+    request[message::kFunction] = function::kEnclosureProcessor;
     request[sep::kActionAt] = action;
     request[sep::kFlagsAt] = sep::kAddressBySlot;
     wire::Put32(request, sep::kSlotStatusAt, writeStatus);

@@ -1,7 +1,9 @@
 #include "lib/bios_image.h"
 
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "lib/command_answers.h"
 #include "lib/ioc_facts.h"
 #include "lib/request.h"
@@ -10,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kFunctionFirmwareUpload = 0x12;
 constexpr uint8_t kImageTypeBootBios = 2;
 constexpr uint32_t kReplySize = 24;
 constexpr uint32_t kReplyActualImageSize = 20;
@@ -51,7 +52,7 @@ QvsLib2Status Upload(const AdapterObject& adapter, uint32_t offset, uint32_t len
     uint8_t replyFrame[kReplySize] = {};
     uint32_t requestSize = upload::kCurrentSize;
     wire::Put8(request, upload::kImageType, kImageTypeBootBios);
-    wire::Put8(request, reply::kFunction, kFunctionFirmwareUpload);
+    wire::Put8(request, message::kFunction, function::kFirmwareUpload);
     if (adapter.currentGeneration) {
         wire::Put32(request, upload::kCurrentOffset, offset);
         wire::Put32(request, upload::kCurrentLength, length);
@@ -68,7 +69,7 @@ QvsLib2Status Upload(const AdapterObject& adapter, uint32_t offset, uint32_t len
     r.frameLength = requestSize;
     const ReadOnlyExchange reading;  // an upload copies the image out and changes nothing
     const QvsLib2Status status = QvsLib2IssueRequest(&r);
-    if (status != kQvsOk || wire::Get16(replyFrame, reply::kIocStatus) != 0) return kQvsFailed;
+    if (status != kQvsOk || wire::Get16(replyFrame, message::kIocStatus) != 0) return kQvsFailed;
     if (actualImageSize != nullptr) *actualImageSize = wire::Get32(replyFrame, kReplyActualImageSize);
     return kQvsOk;
 }

@@ -1,6 +1,6 @@
 #include "lib/compatibility.h"
 
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/raid_action.h"

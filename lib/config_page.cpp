@@ -2,7 +2,9 @@
 
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "lib/command_answers.h"
 #include "lib/request.h"
 #include "platform/pal.h"
@@ -10,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kFunctionConfig = 0x04;
 constexpr uint32_t kRequestSize = 28;
 constexpr uint32_t kReplySize = 24;
 
@@ -47,7 +48,7 @@ bool IsRead(uint8_t action) {
 }
 
 QvsLib2Status MapConfigStatus(uint16_t iocStatus) {
-    switch (iocStatus & reply::kStatusMask) {
+    switch (iocStatus & message::kStatusMask) {
         case iocstatus::kConfigInvalidAction: return kQvsConfigInvalidAction;
         case iocstatus::kConfigInvalidType: return kQvsConfigInvalidType;
         case iocstatus::kConfigInvalidPage:
@@ -60,7 +61,7 @@ QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page
     uint8_t request[kRequestSize] = {};
     uint8_t replyFrame[kReplySize] = {};
     wire::Put8(request, frame::kAction, action);
-    wire::Put8(request, reply::kFunction, kFunctionConfig);
+    wire::Put8(request, message::kFunction, function::kConfig);
     wire::Put16(request, frame::kExtLength, page.extLength);
     wire::Put8(request, frame::kExtType, page.extType);
     PalMemCpy(request + frame::kHeader, page.header, sizeof page.header);
@@ -78,7 +79,7 @@ QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page
     }
     const QvsLib2Status status = QvsLib2IssueRequest(&r);
     if (status != kQvsOk) return status;
-    const uint16_t iocStatus = wire::Get16(replyFrame, reply::kIocStatus);
+    const uint16_t iocStatus = wire::Get16(replyFrame, message::kIocStatus);
     if (iocStatus != 0) return MapConfigStatus(iocStatus);
     PalMemCpy(page.header, replyFrame + frame::kHeader, sizeof page.header);
     page.extLength = wire::Get16(replyFrame, frame::kExtLength);

@@ -4,7 +4,7 @@
 #include "lib/adapter_state.h"
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "lib/bios_image.h"
 #include "lib/config_page.h"
 #include "lib/context.h"

@@ -1,9 +1,9 @@
 // Firmware download: one piece of an image written to the controller's flash.
 #include "lib/api/firmware_download.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/service_frames.h"
 #include "lib/objects.h"
 #include "lib/request.h"
-#include "lib/service_frames.h"
 #include "lib/service_request.h"
 
 namespace dl = svc::download;

@@ -3,7 +3,7 @@
 #include "lib/api/hot_spare.h"
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "lib/config_page.h"
 #include "lib/hot_spare.h"
 #include "lib/physdisk_info.h"

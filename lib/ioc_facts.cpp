@@ -1,14 +1,15 @@
 #include "lib/ioc_facts.h"
 
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 
 namespace {
-constexpr uint8_t kFunctionIocFacts = 0x03;
 constexpr uint32_t kRequestSize = 12;
 }  // namespace
 
@@ -24,13 +25,13 @@ QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint3
 
     uint8_t request[kRequestSize] = {};
     uint8_t replyFrame[kIocFactsSize] = {};
-    wire::Put8(request, reply::kFunction, kFunctionIocFacts);
+    wire::Put8(request, message::kFunction, function::kIocFacts);
     QvsLib2Request r = MakeRequest(adapter->id.key, request, kRequestSize, replyFrame, kIocFactsSize);
     {
         const ReadOnlyExchange asking;  // the facts change nothing
         result = QvsLib2IssueRequest(&r);
     }
-    if (result == kQvsOk && wire::Get16(replyFrame, reply::kIocStatus) != 0) result = kQvsFailed;
+    if (result == kQvsOk && wire::Get16(replyFrame, message::kIocStatus) != 0) result = kQvsFailed;
     // Every controller takes at least one request at a time: Facts without
     // a credit were cut short, and their zeros would read as a firmware
     // without integrated RAID.

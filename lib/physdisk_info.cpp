@@ -2,7 +2,7 @@
 
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "lib/config_page.h"
 #include "lib/identity.h"
 #include "lib/ioc_facts.h"

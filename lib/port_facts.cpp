@@ -1,9 +1,9 @@
 // Port Facts: what the firmware says about one of its ports.
 #include "lib/api/port_facts.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/service_frames.h"
 #include "lib/objects.h"
 #include "lib/request.h"
-#include "lib/service_frames.h"
 #include "lib/service_request.h"
 #include "platform/pal.h"
 

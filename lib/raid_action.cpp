@@ -1,13 +1,14 @@
 #include "lib/raid_action.h"
 
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 
 namespace {
 
-constexpr uint8_t kFunctionRaidAction = 0x15;
 constexpr uint32_t kRequestSize = 20;
 constexpr uint32_t kReplySize = 64;
 
@@ -45,7 +46,7 @@ QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, ui
                               uint32_t* dataOutLength, uint8_t* replyData) {
     uint8_t request[kRequestSize] = {};
     wire::Put8(request, frame::kAction, action);
-    wire::Put8(request, reply::kFunction, kFunctionRaidAction);
+    wire::Put8(request, message::kFunction, function::kRaidAction);
     wire::Put16(request, frame::kVolDevHandle, target.volumeHandle);
     wire::Put8(request, frame::kPhysDiskNumber, target.physDiskNumber);
     wire::Put32(request, frame::kActionData, actionData);
@@ -60,7 +61,7 @@ QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, ui
     }
     QvsLib2Status status = QvsLib2IssueRequest(&r);
     if (status == kQvsOk) {
-        if (wire::Get16(replyFrame, reply::kIocStatus) != 0) {
+        if (wire::Get16(replyFrame, message::kIocStatus) != 0) {
             status = kQvsRaidActionFailed;
         } else if (replyData != nullptr) {
             PalMemCpy(replyData, replyFrame + raidaction::kReplyDataOffset, raidaction::kReplyDataSize);

@@ -2,7 +2,8 @@
 
 #include "lib/adapter_state.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/message_header.h"
 #include "lib/command_answers.h"
 #include "lib/context.h"
 #include "lib/objects.h"
@@ -46,7 +47,7 @@ QvsLib2Request MakeRequest(uint32_t adapterKey, void* frame, uint32_t frameLengt
 }
 
 bool PassthroughIocStatusAccepted(uint16_t iocStatus) {
-    const uint16_t s = iocStatus & reply::kStatusMask;
+    const uint16_t s = iocStatus & message::kStatusMask;
     return s == iocstatus::kSuccess || s == iocstatus::kScsiDataOverrun || s == iocstatus::kScsiDataUnderrun;
 }
 
@@ -60,15 +61,15 @@ QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request) {
     if (g_library != nullptr) PalMemSet(&g_library->lastStatus, 0, sizeof g_library->lastStatus);
 
     const bool statusReadable = status == kQvsOk && request->signature == kRequestSignature &&
-                                request->replyCapacity >= reply::kMinimumWithStatus && request->reply != nullptr;
+                                request->replyCapacity >= message::kMinimumReplyWithStatus && request->reply != nullptr;
     if (statusReadable) {
-        const uint16_t iocStatus = wire::Get16(request->reply, reply::kIocStatus);
+        const uint16_t iocStatus = wire::Get16(request->reply, message::kIocStatus);
         if (iocStatus != 0) {
             request->status.flags = kStatusHasIocStatus;
-            request->status.iocStatus = iocStatus & reply::kStatusMask;
-            if (iocStatus & reply::kLogInfoValid) {
+            request->status.iocStatus = iocStatus & message::kStatusMask;
+            if (iocStatus & message::kLogInfoValid) {
                 request->status.flags |= kStatusHasLogInfo;
-                request->status.iocLogInfo = wire::Get32(request->reply, reply::kIocLogInfo);
+                request->status.iocLogInfo = wire::Get32(request->reply, message::kIocLogInfo);
             }
             if (g_library != nullptr) g_library->lastStatus = request->status;
         }

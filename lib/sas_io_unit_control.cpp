@@ -1,10 +1,10 @@
 // SAS IO unit control: phy resets, device removal and other operations on
 // the adapter's SAS side. Second-series adapters do not offer it.
 #include "lib/api/sas_io_unit_control.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/service_frames.h"
 #include "lib/objects.h"
 #include "lib/request.h"
-#include "lib/service_frames.h"
 #include "lib/service_request.h"
 
 namespace {

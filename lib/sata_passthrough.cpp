@@ -1,13 +1,14 @@
 #include "lib/api/qvslib2.h"
 #include "lib/api/sata_passthrough.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 
 namespace {
 
-constexpr uint8_t kFunctionSataPassthrough = 0x1C;
 constexpr uint32_t kFrameSize = 48;
 
 namespace frame {
@@ -71,7 +72,7 @@ QvsLib2Status QvsLib2SataPassthrough(const uint32_t* /*adapterKey*/, SataPassthr
     uint8_t request[kFrameSize] = {};
     uint8_t replyFrame[kFrameSize] = {};
     wire::Put16(request, frame::kDevHandle, handle);
-    wire::Put8(request, reply::kFunction, kFunctionSataPassthrough);
+    wire::Put8(request, message::kFunction, function::kSataPassthrough);
     wire::Put16(request, frame::kFlags, PassthroughFlags(*rec));
     const uint32_t length = rec->dataOutLength > rec->dataInLength ? rec->dataOutLength : rec->dataInLength;
     wire::Put32(request, frame::kDataLength, length);
@@ -86,7 +87,7 @@ QvsLib2Status QvsLib2SataPassthrough(const uint32_t* /*adapterKey*/, SataPassthr
     status = QvsLib2IssueRequest(&r);
     rec->status = r.status;
     if (status != kQvsOk) return status;
-    if (!PassthroughIocStatusAccepted(wire::Get16(replyFrame, reply::kIocStatus))) return kQvsFailed;
+    if (!PassthroughIocStatusAccepted(wire::Get16(replyFrame, message::kIocStatus))) return kQvsFailed;
     rec->sasStatus = wire::Get8(replyFrame, frame::kReplySasStatus);
     rec->statusControl = wire::Get32(replyFrame, frame::kReplyStatusControl);
     rec->dataOutLength = wire::Get32(replyFrame, frame::kReplyTransferCount);

@@ -5,7 +5,7 @@
 #include "lib/api/scan.h"
 #include "lib/api/status.h"
 #include "lib/api/walk_guard.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "lib/config_page.h"
 #include "lib/objects.h"
 

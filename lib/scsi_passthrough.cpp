@@ -1,5 +1,7 @@
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "lib/command_answers.h"
 #include "lib/request.h"
 #include "lib/scsi_passthrough.h"
@@ -7,8 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kFunctionScsiIo = 0x00;
-constexpr uint8_t kFunctionRaidScsiPassthrough = 0x16;
 constexpr uint32_t kRequestSize = 96;
 constexpr uint32_t kReplySize = 52;
 
@@ -40,10 +40,10 @@ struct Target {
 QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
     uint8_t request[kRequestSize] = {};
     uint8_t replyFrame[kReplySize] = {};
-    const bool toDisk = t.function == kFunctionRaidScsiPassthrough;
+    const bool toDisk = t.function == function::kRaidScsiPassthrough;
     const bool dataOut = rec.direction == kScsiDataOut;
     wire::Put16(request, frame::kDevHandle, t.devHandle);
-    wire::Put8(request, reply::kFunction, t.function);
+    wire::Put8(request, message::kFunction, t.function);
     wire::Put32(request, frame::kSenseAddress, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rec.sense)));
     wire::Put8(request, frame::kSenseLength, kSenseSize);
     wire::Put8(request, frame::kSglOffset, frame::kSglOffsetWords);
@@ -75,17 +75,17 @@ QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
 
     QvsLib2Status status = QvsLib2IssueRequest(&r);
     if (status != kQvsOk) return status;
-    const uint16_t iocStatus = wire::Get16(replyFrame, reply::kIocStatus);
+    const uint16_t iocStatus = wire::Get16(replyFrame, message::kIocStatus);
     status = PassthroughIocStatusAccepted(iocStatus) ? kQvsOk : kQvsFailed;
     const uint8_t scsiStatus = wire::Get8(replyFrame, frame::kReplyScsiStatus);
     const bool storeIoc = previous && (!toDisk || status == kQvsOk);
     if (storeIoc) {
         rec.iocStatus = iocStatus;
-        rec.iocLogInfo = wire::Get32(replyFrame, reply::kIocLogInfo);
+        rec.iocLogInfo = wire::Get32(replyFrame, message::kIocLogInfo);
     }
     if (!toDisk) {
         if (previous || status == kQvsOk) rec.scsiStatus = scsiStatus;
-    } else if (status == kQvsOk && wire::Get8(replyFrame, reply::kFunction) == kFunctionRaidScsiPassthrough) {
+    } else if (status == kQvsOk && wire::Get8(replyFrame, message::kFunction) == function::kRaidScsiPassthrough) {
         rec.scsiStatus = scsiStatus;
     }
     return status;
@@ -135,7 +135,7 @@ QvsLib2Status ScsiRead(AdapterObject& adapter, bool physDisk, uint16_t devHandle
     rec.dataLength = length;
     rec.data = data;
     rec.timeoutSeconds = timeoutSeconds;
-    const uint8_t function = physDisk ? kFunctionRaidScsiPassthrough : kFunctionScsiIo;
+    const uint8_t function = physDisk ? function::kRaidScsiPassthrough : function::kScsiIo;
     const ReadOnlyExchange reading;
     const QvsLib2Status status = Send({&adapter, function, devHandle, lun}, rec);
     if (status == kQvsOk) KeepAnswer(key, status, data, length);
@@ -149,11 +149,11 @@ QvsLib2Status QvsLib2ScsiPassthrough(const uint32_t* objectKey, ScsiPassthrough*
     if (cls == kClassDevice) {
         DeviceObject* d = nullptr;
         if (FindDevice(objectKey, &d) != kQvsOk) return kQvsInvalidKey;
-        target = {d->adapter, kFunctionScsiIo, d->info.identity.devHandle, d->lun};
+        target = {d->adapter, function::kScsiIo, d->info.identity.devHandle, d->lun};
     } else if (cls == kClassPhysDisk) {
         PhysDiskObject* p = nullptr;
         if (FindPhysDisk(objectKey, &p) != kQvsOk) return kQvsInvalidKey;
-        target = {p->adapter, kFunctionRaidScsiPassthrough, p->info.raid.devHandle, 0};
+        target = {p->adapter, function::kRaidScsiPassthrough, p->info.raid.devHandle, 0};
     } else {
         return kQvsInvalidKey;
     }

@@ -1,9 +1,9 @@
 // SMP passthrough: one management frame to an expander by SAS address.
 #include "lib/api/smp_passthrough.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/service_frames.h"
 #include "lib/objects.h"
 #include "lib/request.h"
-#include "lib/service_frames.h"
 #include "lib/service_request.h"
 
 namespace fr = svc::smp;

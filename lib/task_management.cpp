@@ -1,9 +1,9 @@
 // SCSI task management: aborts, resets and queries addressed to one device.
 #include "lib/api/task_management.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/service_frames.h"
 #include "lib/objects.h"
 #include "lib/request.h"
-#include "lib/service_frames.h"
 #include "lib/service_request.h"
 #include "platform/pal.h"
 

@@ -1,9 +1,9 @@
 // The firmware's toolbox: the clean tool and the diagnostic console.
 #include "lib/api/toolbox.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/service_frames.h"
 #include "lib/objects.h"
 #include "lib/request.h"
-#include "lib/service_frames.h"
 #include "lib/service_request.h"
 #include "platform/pal.h"
 

@@ -1,7 +1,7 @@
 #include "lib/api/walk_guard.h"
 
 #include "lib/api/ioc_facts.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "platform/pal.h"
 
 namespace {

@@ -1,22 +1,12 @@
 #include "lib/write_guard.h"
 
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "lib/api/write_guard.h"
 #include "lib/context.h"
 
 namespace {
-
-constexpr uint32_t kFunctionAt = 3;
-
-constexpr uint8_t kFunctionScsiIo = 0x00;
-constexpr uint8_t kFunctionIocFacts = 0x03;
-constexpr uint8_t kFunctionConfig = 0x04;
-constexpr uint8_t kFunctionPortFacts = 0x05;
-constexpr uint8_t kFunctionFirmwareUpload = 0x12;
-constexpr uint8_t kFunctionRaidAction = 0x15;
-constexpr uint8_t kFunctionRaidPassthrough = 0x16;
-constexpr uint8_t kFunctionEnclosureProcessor = 0x18;
-constexpr uint8_t kFunctionSataPassthrough = 0x1C;
 
 // Configuration request: the action byte. Header and the three reads.
 constexpr uint32_t kConfigActionAt = 0;
@@ -59,7 +49,7 @@ uint8_t FrameByte(const QvsLib2Request& r, uint32_t at, bool& present) {
 
 bool RequestOnlyReads(const QvsLib2Request& r) {
     bool present = false;
-    const uint8_t function = FrameByte(r, kFunctionAt, present);
+    const uint8_t function = FrameByte(r, message::kFunction, present);
     if (!present) return false;
     auto byteIn = [&](uint32_t at, const auto& allowed) {
         bool there = false;
@@ -67,20 +57,20 @@ bool RequestOnlyReads(const QvsLib2Request& r) {
         return there && OneOf(b, allowed);
     };
     switch (function) {
-    case kFunctionIocFacts:
-    case kFunctionPortFacts:
-    case kFunctionFirmwareUpload:
+    case function::kIocFacts:
+    case function::kPortFacts:
+    case function::kFirmwareUpload:
         return true;
-    case kFunctionConfig:
+    case function::kConfig:
         return byteIn(kConfigActionAt, kConfigReads);
-    case kFunctionRaidAction:
+    case function::kRaidAction:
         return byteIn(kRaidActionAt, kRaidActionReads);
-    case kFunctionEnclosureProcessor:
+    case function::kEnclosureProcessor:
         return byteIn(kSepActionAt, kSepReads);
-    case kFunctionScsiIo:
-    case kFunctionRaidPassthrough:
+    case function::kScsiIo:
+    case function::kRaidScsiPassthrough:
         return r.dataOutLength == 0 && byteIn(kCdbAt, kScsiReads);
-    case kFunctionSataPassthrough:
+    case function::kSataPassthrough:
         return r.dataOutLength == 0 && byteIn(kFisCommandAt, kAtaReads);
     default:
         return false;

@@ -1,8 +1,8 @@
 // The controller library's public face: the one header the command layer
-// and the front end include (with lib/pages.h and lib/wire.h for the page
-// layouts). Every operation is declared in lib/api/ in the header named
-// after the source that defines it; the records are in lib/records.h.
-// Everything else under lib/ is the library's own.
+// and the front end include (with lib/api/wire/ for the layouts of the
+// messages and pages). Every operation is declared in lib/api/ in the header
+// named after the source that defines it; the records are in
+// lib/api/records.h. Everything else under lib/ is the library's own.
 #pragma once
 
 #include "lib/api/adapter_state.h"

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "lib/api/status.h"
+#include "lib/api/wire/message_header.h"
 
 struct QvsLib2LastStatus {
     uint32_t blockSize;
@@ -37,27 +38,6 @@ struct QvsLib2Request {
     uint32_t timeoutSeconds;  // 0: the transport's default
     uint32_t frameLength;     // offset of the data element in the request frame
 };
-
-// Reply fields common to every function.
-namespace reply {
-constexpr uint32_t kFunction = 3;
-constexpr uint32_t kIocStatus = 14;
-constexpr uint32_t kIocLogInfo = 16;
-constexpr uint32_t kMinimumWithStatus = 20;
-constexpr uint16_t kLogInfoValid = 0x8000;
-constexpr uint16_t kStatusMask = 0x7FFF;
-}  // namespace reply
-
-// Firmware IOCStatus values the library acts on.
-namespace iocstatus {
-constexpr uint16_t kSuccess = 0x0000;
-constexpr uint16_t kInvalidFunction = 0x0001;
-constexpr uint16_t kConfigInvalidAction = 0x0020;
-constexpr uint16_t kConfigInvalidType = 0x0021;
-constexpr uint16_t kConfigInvalidPage = 0x0022;
-constexpr uint16_t kScsiDataOverrun = 0x0044;
-constexpr uint16_t kScsiDataUnderrun = 0x0045;
-}  // namespace iocstatus
 
 struct QvsLib2LibraryVersion {
     uint32_t size;

@@ -4,7 +4,7 @@
 #include "lib/discovery_variation.h"
 
 #include "lib/adapter_state.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "lib/context.h"
 #include "lib/controller_names.h"
 #include "lib/direct/pci_discovery.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "lib/context.h"
 #include "tests/direct/direct_fixture.h"
 

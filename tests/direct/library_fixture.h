@@ -7,7 +7,7 @@
 #include <string>
 
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "lib/context.h"
 #include "lib/objects.h"
 #include "lib/transport.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "tests/direct/direct_fixture.h"
 
 namespace directtest {

@@ -8,6 +8,8 @@
 
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
 #include "transport/linux/driver_nodes.h"
@@ -86,7 +88,6 @@ std::string DriverVersion(const ctl::AdapterInfoRecord& driver) {
 // Size of the boot-BIOS image in flash: a firmware upload of nothing asks
 // only for it.
 uint32_t BiosImageSize(uint32_t adapterKey) {
-    constexpr uint8_t kFunctionFirmwareUpload = 0x12;
     constexpr uint8_t kImageTypeBootBios = 2;
     constexpr uint32_t kRequestSize = 36;
     constexpr uint32_t kReplySize = 24;
@@ -94,7 +95,7 @@ uint32_t BiosImageSize(uint32_t adapterKey) {
     uint8_t request[kRequestSize] = {};
     uint8_t replyFrame[kReplySize] = {};
     request[0] = kImageTypeBootBios;
-    request[reply::kFunction] = kFunctionFirmwareUpload;
+    request[message::kFunction] = function::kFirmwareUpload;
     QvsLib2Request r{};
     r.size = sizeof r;
     r.adapterKey = adapterKey;
@@ -104,7 +105,7 @@ uint32_t BiosImageSize(uint32_t adapterKey) {
     r.replyCapacity = kReplySize;
     r.reply = replyFrame;
     r.frameLength = kRequestSize;
-    if (QvsLib2IssueRequest(&r) != kQvsOk || (r.status.iocStatus & reply::kStatusMask) != 0) return 0;
+    if (QvsLib2IssueRequest(&r) != kQvsOk || (r.status.iocStatus & message::kStatusMask) != 0) return 0;
     return static_cast<uint32_t>(Le(Bytes(replyFrame, replyFrame + kReplySize), kReplyImageSize, 4));
 }
 

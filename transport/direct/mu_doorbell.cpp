@@ -1,7 +1,7 @@
 // The doorbell handshake: the only way to talk to the controller before its
 // queues exist. Every word crosses the Doorbell register, half a reply dword
 // at a time, each step confirmed through IntStatus.
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "transport/direct/message_unit.h"
 
 using namespace mu;

@@ -1,6 +1,8 @@
 // Bringing a probed controller to OPERATIONAL with the host's queues, and
 // giving the buffers back at exit.
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 
@@ -42,7 +44,7 @@ void BuildIocInit(const MuAdapter& a, uint8_t* m) {
     const MuState& q = a.queues;
     const uint32_t frameBytes = MuRequestFrameBytes(a);
     wire::Put8(m, iocinit::kWhoInit, iocinit::kWhoInitHostDriver);
-    wire::Put8(m, frame::kFunction, function::kIocInit);
+    wire::Put8(m, message::kFunction, function::kIocInit);
     wire::Put16(m, iocinit::kMessageVersion, iocinit::kMessageVersionValue);
     wire::Put16(m, iocinit::kHeaderVersion, iocinit::kHeaderVersionValue);
     wire::Put16(m, iocinit::kRequestFrameWords, static_cast<uint16_t>(frameBytes / 4));
@@ -60,7 +62,7 @@ void BuildIocInit(const MuAdapter& a, uint8_t* m) {
 bool MessageAccepted(MuAdapter& a, const uint8_t* request, uint32_t requestBytes, uint32_t replyBytes) {
     uint8_t reply[kLargestHandshake] = {};
     return MuHandshakeMessage(a, request, requestBytes, reply, replyBytes, kBuild.handshakeSeconds) &&
-           wire::Get16(reply, frame::kIocStatus) == 0;
+           wire::Get16(reply, message::kIocStatus) == 0;
 }
 
 void WaitOperational(MuAdapter& a) {
@@ -101,7 +103,7 @@ QvsLib2Status MuInitialize(MuAdapter& a, uint32_t discoveryFlags) {
     if (primed != kQvsOk) return primed;
     if ((discoveryFlags & kDiscoverSkipDeviceScan) && (discoveryFlags & kDiscoverSkipRaidScan)) return kQvsOk;
     uint8_t enable[kPortEnableRequestBytes] = {};
-    wire::Put8(enable, frame::kFunction, function::kPortEnable);
+    wire::Put8(enable, message::kFunction, function::kPortEnable);
     return MessageAccepted(a, enable, sizeof enable, kPortEnableReplyBytes) ? kQvsOk : kQvsFailed;
 }
 

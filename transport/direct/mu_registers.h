@@ -68,28 +68,11 @@ constexpr uint32_t kRequestCredit = 24;      // u16
 // Common frame fields.
 namespace frame {
 constexpr uint32_t kDevHandle = 0;      // u16: SCSI I/O device handle, toolbox tool code
-constexpr uint32_t kMessageLength = 2;  // u8, reply length in dwords
-constexpr uint32_t kFunction = 3;
 constexpr uint32_t kSenseAddress = 12;  // u32, SCSI I/O and RAID pass-through
 constexpr uint32_t kScsiState = 13;     // u8 of their replies
 constexpr uint8_t kScsiStateSenseValid = 0x01;
-constexpr uint32_t kIocStatus = 14;     // u16 of every reply
 constexpr uint32_t kSglOffsetWords = 20;
 }  // namespace frame
-
-namespace function {
-constexpr uint8_t kScsiIo = 0x00;
-constexpr uint8_t kIocInit = 0x02;
-constexpr uint8_t kIocFacts = 0x03;
-constexpr uint8_t kPortEnable = 0x06;
-constexpr uint8_t kFirmwareDownload = 0x09;
-constexpr uint8_t kFirmwareUpload = 0x12;
-constexpr uint8_t kRaidScsiPassthrough = 0x16;
-constexpr uint8_t kToolbox = 0x17;
-constexpr uint8_t kSmpPassthrough = 0x1A;
-constexpr uint8_t kSataPassthrough = 0x1C;
-constexpr uint8_t kConfig = 0x04;
-}  // namespace function
 
 constexpr uint16_t kToolDiagnostic = 3;
 constexpr uint16_t kToolIsthmus = 6;

@@ -3,7 +3,9 @@
 // request waiting in that slot, and only when it answers that request's
 // function. A reply that comes after its request gave up is taken off the
 // queue and dropped, and its slot and data areas are free again.
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 
@@ -80,7 +82,7 @@ void CopyReplyFrame(MuAdapter& a, uint16_t slot, QvsLib2Request& r) {
     if (r.reply == nullptr) return;
     const auto* replyFrame = static_cast<const uint8_t*>(q.replyFramePool.host);
     Copy(r.reply, replyFrame, Smaller(r.replyCapacity, MuReplyFrameBytes(a)));
-    if (kBuild.senseBuffer && r.sense != nullptr && CarriesSense(wire::Get8(replyFrame, frame::kFunction)) &&
+    if (kBuild.senseBuffer && r.sense != nullptr && CarriesSense(wire::Get8(replyFrame, message::kFunction)) &&
         (wire::Get8(replyFrame, frame::kScsiState) & frame::kScsiStateSenseValid)) {
         Copy(r.sense, MuSlotHost(q.senseBuffer, kSenseBufferBytes, slot), Smaller(r.senseLength, kSenseBufferBytes));
     }
@@ -92,7 +94,7 @@ QvsLib2Status TakeOurs(MuAdapter& a, const Posted& d, uint8_t function, QvsLib2R
     // Only SCSI requests complete without a frame; a frame must echo the
     // function it answers.
     const auto* replyFrame = static_cast<const uint8_t*>(a.queues.replyFramePool.host);
-    const bool answers = WithFrame(d) ? wire::Get8(replyFrame, frame::kFunction) == function : CarriesSense(function);
+    const bool answers = WithFrame(d) ? wire::Get8(replyFrame, message::kFunction) == function : CarriesSense(function);
     // A SCSI success without a frame leaves the caller's reply as it was.
     if (answers && WithFrame(d)) CopyReplyFrame(a, d.slot, r);
     const QvsLib2Status taken = Consume(a, d);

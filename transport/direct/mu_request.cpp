@@ -1,7 +1,9 @@
 // One request through the queues: the frame and its data elements in host
 // memory in a free message slot, the descriptor posted, the reply awaited
 // (mu_replies.cpp) and the data copied back.
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 
@@ -41,8 +43,8 @@ bool UsesIeeeElements(const MuAdapter& a, uint8_t function, const uint8_t* frame
         case function::kSataPassthrough:
         case function::kFirmwareUpload:
         case function::kFirmwareDownload:
-        case 0x0B:
-        case 0x0C: return true;
+        case function::kDataFunction0B:
+        case function::kDataFunction0C: return true;
         case function::kToolbox: return ToolCode(frame) == kToolIsthmus;
         default: return false;
     }
@@ -72,7 +74,7 @@ struct DataAreas {
 };
 
 QvsLib2Status PlaceData(MuAdapter& a, const QvsLib2Request& r, uint8_t* frame, DataAreas& areas) {
-    const uint8_t function = wire::Get8(frame, frame::kFunction);
+    const uint8_t function = wire::Get8(frame, message::kFunction);
     const bool ieee = UsesIeeeElements(a, function, frame);
     uint8_t* element = frame + r.frameLength;
     const uint32_t elementBytes = ieee ? sge::kIeeeSize : sge::kSimpleSize;
@@ -102,7 +104,7 @@ QvsLib2Status PlaceData(MuAdapter& a, const QvsLib2Request& r, uint8_t* frame, D
 }
 
 QvsLib2Status PostRequest(MuAdapter& a, const uint8_t* frame, uint16_t slot) {
-    const uint8_t function = wire::Get8(frame, frame::kFunction);
+    const uint8_t function = wire::Get8(frame, message::kFunction);
     const bool scsi = function == function::kScsiIo;
     uint8_t descriptor[8] = {};
     wire::Put8(descriptor, 0, scsi ? requestdesc::kFlagsScsiIo : requestdesc::kFlagsDefault);
@@ -117,7 +119,7 @@ QvsLib2Status PostRequest(MuAdapter& a, const uint8_t* frame, uint16_t slot) {
 // anything is written into it.
 bool FitsRequestFrame(const MuAdapter& a, const QvsLib2Request& r) {
     const uint32_t frameBytes = MuRequestFrameBytes(a);
-    return r.requestFrame != nullptr && r.requestLength > frame::kFunction && r.requestLength <= frameBytes &&
+    return r.requestFrame != nullptr && r.requestLength > message::kFunction && r.requestLength <= frameBytes &&
            r.frameLength <= frameBytes;
 }
 
@@ -136,7 +138,7 @@ QvsLib2Status MuIssueRequest(MuAdapter& a, QvsLib2Request& r) {
     if (status != kQvsOk) return status;
 
     auto* callerFrame = static_cast<uint8_t*>(r.requestFrame);
-    const uint8_t function = wire::Get8(callerFrame, frame::kFunction);
+    const uint8_t function = wire::Get8(callerFrame, message::kFunction);
     // The caller's frame takes these stores only where it has the fields.
     if (CarriesSense(function) && r.requestLength >= frame::kSglOffsetWords + 1) {
         wire::Put8(callerFrame, frame::kSglOffsetWords, static_cast<uint8_t>(r.frameLength / 4));

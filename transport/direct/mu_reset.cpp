@@ -1,6 +1,8 @@
 // Diagnostic reset and the discovery bring-up: every controller is reset to
 // READY before the program talks to it, whatever a previous owner left.
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 
@@ -78,7 +80,7 @@ QvsLib2Status MuProbe(MuAdapter& a) {
         return MuStateOf(MuReadState(a)) == state::kFault ? kQvsOk : kQvsNotReady;
     }
     uint8_t request[kIocFactsRequestBytes] = {};
-    wire::Put8(request, frame::kFunction, function::kIocFacts);
+    wire::Put8(request, message::kFunction, function::kIocFacts);
     uint8_t reply[facts::kSize] = {};
     if (!MuHandshakeMessage(a, request, sizeof request, reply, sizeof reply, kBuild.handshakeSeconds)) {
         return kBuild.factsFailureEndsDiscovery ? kQvsNotReady : kQvsOk;

@@ -13,7 +13,7 @@
 #include "emu/emu.h"
 #include "emu/interpose/interpose.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 #include "lib/context.h"
 #include "lib/objects.h"
 #include "lib/transport.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "lib/service_frames.h"
+#include "lib/api/wire/service_frames.h"
 #include "platform/common/build_profile.h"
 // The same cases run on each build's library: over the driver's control
 // device here, over the message unit in the direct programs' tests.

@@ -5,7 +5,7 @@
 
 #include "lib/api/ioc_facts.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire.h"
+#include "lib/api/wire/bytes.h"
 
 namespace {
 

@@ -1,18 +1,20 @@
 // Frame layouts of the adapter services that no command of the program uses:
 // Port Facts, firmware download, toolbox, SMP passthrough, SAS IO unit
-// control and SCSI task management. One definition, read by the library that
-// builds the frames and by the emulated firmware that answers them.
+// control and SCSI task management, as the library builds and reads them.
 #pragma once
 
 #include <stdint.h>
 
+#include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/message_header.h"
+
 namespace svc {
 
-constexpr uint32_t kFunctionAt = 3;
-constexpr uint32_t kMessageFlagsAt = 7;
+constexpr uint32_t kFunctionAt = message::kFunction;
+constexpr uint32_t kMessageFlagsAt = message::kMessageFlags;
 
 namespace portfacts {
-constexpr uint8_t kFunction = 0x05;
+constexpr uint8_t kFunction = function::kPortFacts;
 constexpr uint32_t kRequestSize = 12;
 constexpr uint32_t kReplySize = 28;
 constexpr uint32_t kPortNumber = 6;        // u8, request and reply
@@ -23,7 +25,7 @@ constexpr uint32_t kReplyMaxPostedCmdBuffers = 22;  // u16
 // Offset and size of a piece sit where firmware upload keeps them: directly
 // in the frame on current adapters, in a transaction element on earlier ones.
 namespace download {
-constexpr uint8_t kFunction = 0x09;
+constexpr uint8_t kFunction = function::kFirmwareDownload;
 constexpr uint32_t kImageType = 0;         // u8
 constexpr uint8_t kFlagLastSegment = 0x01; // message flags
 constexpr uint32_t kCurrentSize = 32;
@@ -39,7 +41,7 @@ constexpr uint32_t kTimeoutSeconds = 60;
 }  // namespace download
 
 namespace toolbox {
-constexpr uint8_t kFunction = 0x17;
+constexpr uint8_t kFunction = function::kToolbox;
 constexpr uint32_t kTool = 0;  // u8
 constexpr uint32_t kTimeoutSeconds = 512;
 constexpr uint32_t kReplySize = 24;
@@ -62,7 +64,7 @@ constexpr uint32_t kDiagReplyOutputLength = 20;  // u32
 }  // namespace toolbox
 
 namespace smp {
-constexpr uint8_t kFunction = 0x1A;
+constexpr uint8_t kFunction = function::kSmpPassthrough;
 constexpr uint32_t kRequestSize = 32;
 constexpr uint32_t kReplySize = 28;
 constexpr uint32_t kPhysicalPort = 0;  // u8
@@ -74,7 +76,7 @@ constexpr uint32_t kReplySasStatus = 24;    // u8
 }  // namespace smp
 
 namespace iounit {
-constexpr uint8_t kFunction = 0x1B;
+constexpr uint8_t kFunction = function::kSasIoUnitControl;
 constexpr uint32_t kRequestSize = 44;
 constexpr uint32_t kReplySize = 20;
 constexpr uint32_t kOperation = 0;   // u8
@@ -95,7 +97,7 @@ constexpr uint8_t kDisableSpinup = 19;
 }  // namespace iounit
 
 namespace task {
-constexpr uint8_t kFunction = 0x01;
+constexpr uint8_t kFunction = function::kTaskManagement;
 constexpr uint32_t kRequestSize = 52;
 constexpr uint32_t kReplySize = 28;
 constexpr uint32_t kDevHandle = 0;   // u16
