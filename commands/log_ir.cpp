@@ -8,6 +8,7 @@
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/ioc_facts.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

@@ -3,6 +3,7 @@
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/ioc_facts.h"
 #include "lib/api/wire/message_header.h"
 #include "lib/command_answers.h"
 #include "lib/ioc_facts.h"

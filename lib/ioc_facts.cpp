@@ -3,15 +3,12 @@
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/ioc_facts.h"
 #include "lib/api/wire/message_header.h"
 #include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "platform/pal.h"
-
-namespace {
-constexpr uint32_t kRequestSize = 12;
-}  // namespace
 
 bool IsSasIrProduct(const uint8_t* iocFacts) {
     return (wire::Get16(iocFacts, facts::kProductId) & facts::kProductTypeMask) == facts::kProductTypeSasIr;
@@ -23,10 +20,10 @@ QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint3
     QvsLib2Status result = FindAdapter(adapterKey, &adapter);
     if (result != kQvsOk) return result;
 
-    uint8_t request[kRequestSize] = {};
+    uint8_t request[facts::kRequestSize] = {};
     uint8_t replyFrame[kIocFactsSize] = {};
     wire::Put8(request, message::kFunction, function::kIocFacts);
-    QvsLib2Request r = MakeRequest(adapter->id.key, request, kRequestSize, replyFrame, kIocFactsSize);
+    QvsLib2Request r = MakeRequest(adapter->id.key, request, facts::kRequestSize, replyFrame, kIocFactsSize);
     {
         const ReadOnlyExchange asking;  // the facts change nothing
         result = QvsLib2IssueRequest(&r);

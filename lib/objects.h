@@ -7,6 +7,7 @@
 #include "lib/api/adapter_state.h"
 #include "lib/api/records.h"
 #include "lib/api/status.h"
+#include "lib/api/wire/ioc_facts.h"
 #include "platform/pal.h"
 
 constexpr uint32_t kClassAdapter = 0x01;

@@ -2,6 +2,7 @@
 
 #include "lib/api/ioc_facts.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/ioc_facts.h"
 #include "platform/pal.h"
 
 namespace {

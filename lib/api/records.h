@@ -202,5 +202,3 @@ static_assert(sizeof(AdapterInfo) == 368, "AdapterInfo layout (direct builds)");
 #else
 static_assert(sizeof(AdapterInfo) == 624, "AdapterInfo layout");
 #endif
-
-constexpr uint32_t kIocFactsSize = 68;

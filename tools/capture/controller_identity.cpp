@@ -9,6 +9,7 @@
 #include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/ioc_facts.h"
 #include "lib/api/wire/message_header.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
@@ -18,13 +19,6 @@
 namespace capture {
 
 namespace {
-
-// IOC Facts fields the library's header does not name.
-namespace factsat {
-constexpr size_t kMaxExpanders = 44;   // u16
-constexpr size_t kMaxEnclosures = 46;  // u16
-constexpr size_t kMaxVolumes = 55;     // u8
-}  // namespace factsat
 
 constexpr uint8_t kPageManufacturing = 0x09;
 constexpr size_t kBoardNameAt = 28;
@@ -155,11 +149,11 @@ ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& a) {
     a["messageVersion"] = HexNumber(Le(facts, facts::kMessageVersion, 2));
     a["requestCredit"] = Le(facts, facts::kRequestCredit, 2);
     a["maxTargets"] = Le(facts, facts::kMaxTargets, 2);
-    a["maxEnclosures"] = Le(facts, factsat::kMaxEnclosures, 2);
-    a["maxExpanders"] = Le(facts, factsat::kMaxExpanders, 2);
+    a["maxEnclosures"] = Le(facts, facts::kMaxEnclosures, 2);
+    a["maxExpanders"] = Le(facts, facts::kMaxExpanders, 2);
     // Initiator-only firmware reports no volume limit; the adapter keeps the
     // emulator's own.
-    if (ir) a["maxVolumes"] = Le(facts, factsat::kMaxVolumes, 1);
+    if (ir) a["maxVolumes"] = Le(facts, facts::kMaxVolumes, 1);
     a["scsiId"] = info.scsiId;
     Bytes sasIoUnit;
     ReadPage(key, page::kTypeExtended, 0, kExtSasIoUnit, 0, kPageModeCurrent, sasIoUnit);

@@ -8,6 +8,7 @@
 
 #include "lib/api/request.h"
 #include "lib/api/status.h"
+#include "lib/api/wire/ioc_facts.h"
 #include "transport/direct/mu_registers.h"
 #include "transport/direct/platform_ops.h"
 
@@ -43,7 +44,7 @@ struct MuState {
 // carries a pointer to it as its transport handle.
 struct MuAdapter {
     PalAdapter* window;
-    uint8_t iocFacts[mu::facts::kSize];  // as MuProbe read them; zero when not read
+    uint8_t iocFacts[kIocFactsSize];  // as MuProbe read them; zero when not read
     bool currentGeneration;              // selects the IEEE data elements
     MuState queues;
 };

@@ -2,6 +2,8 @@
 // giving the buffers back at exit.
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/ioc_facts.h"
+#include "lib/api/wire/ioc_init.h"
 #include "lib/api/wire/message_header.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
@@ -94,7 +96,7 @@ QvsLib2Status MuInitialize(MuAdapter& a, uint32_t discoveryFlags) {
 
     uint8_t init[iocinit::kSize] = {};
     BuildIocInit(a, init);
-    if (!MessageAccepted(a, init, sizeof init, kIocInitReplyBytes)) return kQvsMuInitFailed;
+    if (!MessageAccepted(a, init, sizeof init, iocinit::kReplySize)) return kQvsMuInitFailed;
     // A controller slow to report OPERATIONAL may still take requests; the
     // first request will tell.
     WaitOperational(a);
@@ -102,9 +104,9 @@ QvsLib2Status MuInitialize(MuAdapter& a, uint32_t discoveryFlags) {
     const QvsLib2Status primed = MuPrimeReplyQueues(a);
     if (primed != kQvsOk) return primed;
     if ((discoveryFlags & kDiscoverSkipDeviceScan) && (discoveryFlags & kDiscoverSkipRaidScan)) return kQvsOk;
-    uint8_t enable[kPortEnableRequestBytes] = {};
+    uint8_t enable[portenable::kRequestSize] = {};
     wire::Put8(enable, message::kFunction, function::kPortEnable);
-    return MessageAccepted(a, enable, sizeof enable, kPortEnableReplyBytes) ? kQvsOk : kQvsFailed;
+    return MessageAccepted(a, enable, sizeof enable, portenable::kReplySize) ? kQvsOk : kQvsFailed;
 }
 
 QvsLib2Status MuPrimeReplyQueues(MuAdapter& a) {

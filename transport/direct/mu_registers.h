@@ -1,6 +1,7 @@
-// The controller's system-interface registers and the few messages only the
-// message-unit transport sends. Offsets are bytes from the start of the
-// register window; every register is 32 bits, read and written whole.
+// The controller's system-interface registers and the queue entries only the
+// message-unit transport writes and reads. Register offsets are bytes from
+// the start of the register window; every register is 32 bits, read and
+// written whole.
 #pragma once
 
 #include <stdint.h>
@@ -57,14 +58,6 @@ constexpr uint32_t kReplyFramesAllocated = 16;
 constexpr uint32_t kSenseBufferBytes = 252;
 constexpr uint16_t kMessageSlot = 1;
 
-// Fields of the stored IOC Facts reply the transport reads.
-namespace facts {
-constexpr uint32_t kSize = 68;
-constexpr uint32_t kRequestFrameWords = 36;  // u16
-constexpr uint32_t kReplyFrameWords = 54;    // u8
-constexpr uint32_t kRequestCredit = 24;      // u16
-}  // namespace facts
-
 // Common frame fields.
 namespace frame {
 constexpr uint32_t kDevHandle = 0;      // u16: SCSI I/O device handle, toolbox tool code
@@ -76,30 +69,6 @@ constexpr uint32_t kSglOffsetWords = 20;
 
 constexpr uint16_t kToolDiagnostic = 3;
 constexpr uint16_t kToolIsthmus = 6;
-
-constexpr uint32_t kIocFactsRequestBytes = 12;
-constexpr uint32_t kPortEnableRequestBytes = 12;
-constexpr uint32_t kPortEnableReplyBytes = 20;
-constexpr uint32_t kIocInitReplyBytes = 20;
-
-namespace iocinit {
-constexpr uint32_t kSize = 72;
-constexpr uint32_t kWhoInit = 0;
-constexpr uint8_t kWhoInitHostDriver = 5;
-constexpr uint32_t kMessageVersion = 12;
-constexpr uint16_t kMessageVersionValue = 0x0200;
-constexpr uint32_t kHeaderVersion = 14;
-constexpr uint16_t kHeaderVersionValue = 0x3000;
-constexpr uint32_t kRequestFrameWords = 26;
-constexpr uint32_t kReplyPostDepth = 28;
-constexpr uint32_t kReplyFreeDepth = 30;
-constexpr uint32_t kSenseAddressHigh = 32;
-constexpr uint32_t kReplyAddressHigh = 36;
-constexpr uint32_t kRequestFrameBase = 40;
-constexpr uint32_t kReplyPostQueue = 48;
-constexpr uint32_t kReplyFreeQueue = 56;
-constexpr uint32_t kTimeStamp = 64;
-}  // namespace iocinit
 
 // Reply descriptor: flags (low 4 bits the type), MSI-X index, slot, frame address.
 namespace replydesc {

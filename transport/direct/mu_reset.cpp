@@ -2,6 +2,7 @@
 // READY before the program talks to it, whatever a previous owner left.
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
+#include "lib/api/wire/ioc_facts.h"
 #include "lib/api/wire/message_header.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
@@ -79,12 +80,12 @@ QvsLib2Status MuProbe(MuAdapter& a) {
         // zero, never started) and the controllers after it are still found.
         return MuStateOf(MuReadState(a)) == state::kFault ? kQvsOk : kQvsNotReady;
     }
-    uint8_t request[kIocFactsRequestBytes] = {};
+    uint8_t request[facts::kRequestSize] = {};
     wire::Put8(request, message::kFunction, function::kIocFacts);
-    uint8_t reply[facts::kSize] = {};
+    uint8_t reply[kIocFactsSize] = {};
     if (!MuHandshakeMessage(a, request, sizeof request, reply, sizeof reply, kBuild.handshakeSeconds)) {
         return kBuild.factsFailureEndsDiscovery ? kQvsNotReady : kQvsOk;
     }
-    for (uint32_t i = 0; i < facts::kSize; ++i) a.iocFacts[i] = reply[i];
+    for (uint32_t i = 0; i < kIocFactsSize; ++i) a.iocFacts[i] = reply[i];
     return kQvsOk;
 }
