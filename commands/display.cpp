@@ -9,6 +9,7 @@
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
+#include "lib/api/wire/pci_location.h"
 #include "platform/pal_block.h"
 
 namespace {
@@ -166,11 +167,11 @@ int DisplayControllerInfo(Controller* c, PalFile* file) {
             ReportLine(file, "  Slot                                    : %d\n", slot);
         }
     }
-    const uint32_t location = c->adapter.pciLocation;
+    const pciloc::Parts at = pciloc::Decode(c->adapter.pciLocation);
     ReportLine(file, "  Segment                                 : %d\n", 0);
-    ReportLine(file, "  Bus                                     : %d\n", static_cast<int>(location >> 8));
-    ReportLine(file, "  Device                                  : %d\n", static_cast<int>(location & 0x1F));
-    ReportLine(file, "  Function                                : %d\n", static_cast<int>((location >> 5) & 0x7));
+    ReportLine(file, "  Bus                                     : %d\n", static_cast<int>(at.bus));
+    ReportLine(file, "  Device                                  : %d\n", static_cast<int>(at.device));
+    ReportLine(file, "  Function                                : %d\n", static_cast<int>(at.function));
     ReportText(file, c->irSupported ? "  RAID Support                            : Yes\n"
                                     : "  RAID Support                            : No\n");
     return 1;

@@ -48,16 +48,6 @@ void WritePi(JsonWriter& out, Controller* c, const uint32_t* key) {
     out.EndObject();
 }
 
-void WritePciAddress(JsonWriter& out, uint32_t location) {
-    out.Key("pci_address");
-    out.BeginObject();
-    out.Field("segment", uint64_t{0});
-    out.Field("bus", location >> 8);
-    out.Field("device", location & 0x1F);
-    out.Field("function", (location >> 5) & 0x7);
-    out.EndObject();
-}
-
 void WriteController(JsonWriter& out, Controller* c) {
     out.Key("controller");
     out.BeginObject();

@@ -1,5 +1,6 @@
 #include "commands/json_values.h"
 
+#include "lib/api/wire/pci_location.h"
 #include "platform/pal.h"
 
 namespace {
@@ -90,6 +91,17 @@ void WriteMemberLocation(JsonWriter& out, const DeviceIdentity& identity) {
     } else {
         out.Null();
     }
+}
+
+void WritePciAddress(JsonWriter& out, uint32_t pciLocation) {
+    const pciloc::Parts at = pciloc::Decode(pciLocation);
+    out.Key("pci_address");
+    out.BeginObject();
+    out.Field("segment", uint64_t{0});
+    out.Field("bus", at.bus);
+    out.Field("device", at.device);
+    out.Field("function", at.function);
+    out.EndObject();
 }
 
 void WriteHexOrNull(JsonWriter& out, const char* key, uint64_t value) {

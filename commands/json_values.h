@@ -27,5 +27,8 @@ void WriteLine(JsonWriter& out, const char* key, const char* text);
 // both are null then, never a place where no such drive is.
 void WriteMemberLocation(JsonWriter& out, const DeviceIdentity& identity);
 
+// "pci_address" of an adapter: segment (always 0), bus, device, function.
+void WritePciAddress(JsonWriter& out, uint32_t pciLocation);
+
 // A key whose value is a hexadecimal string, or null when value is 0.
 void WriteHexOrNull(JsonWriter& out, const char* key, uint64_t value);

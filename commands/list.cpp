@@ -3,7 +3,9 @@
 #include "commands/adapter_down.h"
 #include "commands/json_commands.h"
 #include "commands/json_document.h"
+#include "commands/json_values.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/pci_location.h"
 #include "platform/pal.h"
 
 namespace {
@@ -14,11 +16,10 @@ constexpr const char* kHeader =
     " -----  ------------  ------  ------  -----------------    ------  ------ \n";
 
 void PrintRow(uint32_t index, const AdapterInfo& info) {
-    const uint32_t location = info.pciLocation;
+    const pciloc::Parts at = pciloc::Decode(info.pciLocation);
     PalPrintf("  %2d     %s       %04xh   %02xh    %02xh:%02xh:%02xh:%02xh      %04xh   %04xh \n",
               static_cast<int>(index), GetControllerTypeName(info.pciDeviceId), kVendorIdOrvanta,
-              info.pciDeviceId, 0u, location >> 8, location & 0x1F, (location >> 5) & 0x7, info.subsystemVendorId,
-              info.subsystemDeviceId);
+              info.pciDeviceId, 0u, at.bus, at.device, at.function, info.subsystemVendorId, info.subsystemDeviceId);
 }
 
 }  // namespace
@@ -77,19 +78,12 @@ void WriteTextRow(uint32_t index, const AdapterInfo& info, bool /*unreadable*/) 
 
 void WriteJsonRow(uint32_t index, const AdapterInfo& info, bool unreadable) {
     JsonWriter& out = JsonData();
-    const uint32_t location = info.pciLocation;
     out.BeginObject();
     out.Field("index", index);
     out.Field("type", GetControllerTypeName(info.pciDeviceId));
     out.Field("vendor_id", kVendorIdOrvanta);
     out.Field("device_id", info.pciDeviceId);
-    out.Key("pci_address");
-    out.BeginObject();
-    out.Field("segment", uint64_t{0});
-    out.Field("bus", location >> 8);
-    out.Field("device", location & 0x1F);
-    out.Field("function", (location >> 5) & 0x7);
-    out.EndObject();
+    WritePciAddress(out, info.pciLocation);
     out.Field("subsystem_vendor_id", info.subsystemVendorId);
     out.Field("subsystem_device_id", info.subsystemDeviceId);
     WriteJsonControllerState(out, index, unreadable);

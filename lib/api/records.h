@@ -23,7 +23,7 @@ struct AdapterInfo {
     uint32_t biosVersion;
     char driverVersion[32];
     uint8_t scsiId;
-    uint32_t pciLocation;  // bits 0-4 device, 5-7 function, 8-31 bus
+    uint32_t pciLocation;  // as lib/api/wire/pci_location.h packs it
     uint32_t reserved1;
     uint8_t pcieLinkWidth;
     uint8_t pcieLinkSpeed;

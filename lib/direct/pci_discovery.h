@@ -17,7 +17,7 @@ struct PciFunction {
     uint16_t subsystemVendorId;
     uint16_t subsystemDeviceId;
     uint8_t revision;
-    uint32_t pciLocation;  // bus << 8 | function << 5 | device
+    uint32_t pciLocation;  // as lib/api/wire/pci_location.h packs it
     uint32_t segment;      // 0 where the platform has no segments
 };
 

@@ -3,6 +3,7 @@
 // the bus) numbers the adapters. Each controller's register window is
 // mapped before the library probes it through its message unit.
 #include "lib/api/discovery.h"
+#include "lib/api/wire/pci_location.h"
 #include "lib/direct/pci_discovery.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/pci_bios.h"
@@ -27,9 +28,8 @@ constexpr uint32_t kBarFlagBits = 0xF;
 constexpr uint32_t kBarType64 = 0x4;
 constexpr uint32_t kBarTypeMask = 0x6;
 
-uint32_t PciLocation(uint8_t bus, uint8_t devFn) {
-    return static_cast<uint32_t>(bus) << 8 | (devFn >> 3) | (devFn & 7u) << 5;
-}
+// The PCI BIOS names a function by bus and one byte: device << 3 | function.
+uint32_t PciLocation(uint8_t bus, uint8_t devFn) { return pciloc::Encode(bus, devFn >> 3, devFn & 7u); }
 
 enum class Bar { Read, ReadFailed, OutOfReach };
 

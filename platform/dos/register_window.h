@@ -9,7 +9,7 @@
 struct PalAdapter {
     uint32_t registerBar;  // physical base, flag bits cleared
     uint32_t window;       // linear address of the registers
-    uint32_t pciLocation;  // bus << 8 | function << 5 | device
+    uint32_t pciLocation;  // as lib/api/wire/pci_location.h packs it
 };
 
 // Null when the DPMI host cannot map the window (or no memory is left).

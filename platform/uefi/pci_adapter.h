@@ -11,7 +11,7 @@ struct PalAdapter {
     EFI_HANDLE controller;
     uint8_t memoryBar;  // 0-5
     uint32_t segment;
-    uint32_t location;  // bus << 8 | function << 5 | device
+    uint32_t location;  // as lib/api/wire/pci_location.h packs it
 };
 
 namespace uefi {

@@ -2,6 +2,7 @@
 // library wants is given its register BAR, its attributes and its location,
 // then handed to the library, which probes it. The instances stay open for
 // the program's lifetime.
+#include "lib/api/wire/pci_location.h"
 #include "lib/direct/pci_discovery.h"
 #include "platform/uefi/pci_adapter.h"
 
@@ -111,7 +112,8 @@ QvsLib2Status PalWalkPci(uint32_t discoveryFlags) {
         adapter.controller = handle;
         adapter.memoryBar = uefi::ChooseMemoryBar(bars);
         adapter.segment = static_cast<uint32_t>(segment);
-        adapter.location = static_cast<uint32_t>(bus << 8 | (function & 7u) << 5 | (device & 0x1Fu));
+        adapter.location =
+            pciloc::Encode(static_cast<uint32_t>(bus), static_cast<uint32_t>(device), static_cast<uint32_t>(function));
 
         PciFunction f{};
         f.window = &adapter;

@@ -11,6 +11,7 @@
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/ioc_facts.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/pci_location.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
 #include "transport/linux/driver_nodes.h"
@@ -63,14 +64,15 @@ bool FindDriverView(const AdapterInfo& info, DriverView& view) {
 }
 
 Json PciFunction(const AdapterInfo& info, const ctl::AdapterInfoRecord& driver) {
+    const pciloc::Parts at = pciloc::Decode(info.pciLocation);
     return Json{{"deviceId", HexNumber(info.pciDeviceId)},
                 {"revision", info.hardwareRevision},
                 {"subsystemVendorId", HexNumber(info.subsystemVendorId)},
                 {"subsystemDeviceId", HexNumber(info.subsystemDeviceId)},
                 {"segment", driver.pciSegment},
-                {"bus", info.pciLocation >> 8},
-                {"device", info.pciLocation & 0x1F},
-                {"function", (info.pciLocation >> 5) & 0x07}};
+                {"bus", at.bus},
+                {"device", at.device},
+                {"function", at.function}};
 }
 
 std::string DriverVersion(const ctl::AdapterInfoRecord& driver) {
