@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "emu/dos/dos_machine.h"
+#include "emu/pci/config_space.h"
 
 namespace emu {
 
@@ -13,7 +14,7 @@ struct DosMachine::Function {
     size_t adapter;  // topology index
     uint8_t bus;
     uint8_t devFn;
-    uint8_t config[256];
+    PciConfigSpace config;
 };
 
 constexpr uint32_t kRegisterWindowBytes = 0x100000;

@@ -24,7 +24,15 @@ constexpr uint32_t kPciSignature = 0x20494350;    // "PCI "
 // Register windows, one per adapter, below 4 GB.
 constexpr uint32_t kRegisterBase = 0xD0000000;
 constexpr uint32_t kRegisterStride = 0x00200000;
-constexpr uint32_t kMemoryBar64 = 0x4;
+// An I/O window the program never uses, then the registers' 64-bit memory
+// BAR (its upper half in the BAR after it).
+constexpr uint32_t kIoBase = 0x0000E000;
+constexpr uint32_t kIoStride = 0x100;
+constexpr size_t kIoBar = 0;
+constexpr size_t kRegisterBar = 1;
+constexpr size_t kRegisterBarHigh = 2;
+
+namespace cfg = layout::pci_config;
 
 constexpr uint8_t kSuccessful = 0x00;
 constexpr uint8_t kFunctionNotSupported = 0x81;
@@ -32,7 +40,6 @@ constexpr uint8_t kBadVendorId = 0x83;
 constexpr uint8_t kDeviceNotFound = 0x86;
 constexpr uint8_t kBadRegisterNumber = 0x87;
 
-void Put16(uint8_t* at, uint16_t v) { std::memcpy(at, &v, 2); }
 void Put32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
 void WriteDirectory(uint8_t* at, uint32_t entry, bool goodSum) {
@@ -56,9 +63,7 @@ void Answer(MachineRegisters& r, uint8_t status) {
 uint32_t DosMachine::RegisterBase(size_t adapter) const {
     for (const Function& f : functions_) {
         if (f.adapter != adapter) continue;
-        uint32_t bar = 0;
-        std::memcpy(&bar, &f.config[0x14], 4);
-        return bar & ~0xFu;
+        return GetConfig32(f.config, cfg::Bar(kRegisterBar)) & ~cfg::kBarFlagBits;
     }
     return 0;
 }
@@ -79,15 +84,10 @@ void DosMachine::BuildFunctions() {
         f.adapter = i;
         f.bus = static_cast<uint8_t>(pci.bus);
         f.devFn = static_cast<uint8_t>((pci.device & 0x1F) << 3 | (pci.function & 7));
-        Put16(&f.config[0x00], pci.vendorId);
-        Put16(&f.config[0x02], pci.deviceId);
-        f.config[0x08] = pci.revision;
-        Put16(&f.config[0x0A], 0x0107);  // mass storage, SAS
-        Put32(&f.config[0x10], 0x0000E001 + static_cast<uint32_t>(i) * 0x100);  // I/O window, unused
-        Put32(&f.config[0x14], (kRegisterBase + static_cast<uint32_t>(i) * kRegisterStride) | kMemoryBar64);
-        Put32(&f.config[0x18], 0);
-        Put16(&f.config[0x2C], pci.subsystemVendorId);
-        Put16(&f.config[0x2E], pci.subsystemDeviceId);
+        PciBars bars = {};
+        bars[kIoBar] = (kIoBase + static_cast<uint32_t>(i) * kIoStride) | cfg::kBarIoSpace;
+        bars[kRegisterBar] = (kRegisterBase + static_cast<uint32_t>(i) * kRegisterStride) | cfg::kBarMemory64;
+        BuildControllerConfig(pci, bars, f.config);
         functions_.push_back(f);
     }
     // The PCI BIOS counts functions in bus order.
@@ -99,8 +99,8 @@ void DosMachine::BuildFunctions() {
 void DosMachine::SetRegisterBar(size_t adapter, uint32_t low, uint32_t high) {
     for (Function& f : functions_) {
         if (f.adapter != adapter) continue;
-        Put32(&f.config[0x14], low);
-        Put32(&f.config[0x18], high);
+        PutConfig32(f.config, cfg::Bar(kRegisterBar), low);
+        PutConfig32(f.config, cfg::Bar(kRegisterBarHigh), high);
     }
 }
 
@@ -145,9 +145,8 @@ void DosMachine::PciBios(MachineRegisters& r) {
             if (vendor == 0xFFFF) return Answer(r, kBadVendorId);
             uint32_t index = r.esi & 0xFFFF;
             for (const Function& f : functions_) {
-                uint16_t v = 0, d = 0;
-                std::memcpy(&v, &f.config[0], 2);
-                std::memcpy(&d, &f.config[2], 2);
+                const uint16_t v = GetConfig16(f.config, cfg::kVendorId);
+                const uint16_t d = GetConfig16(f.config, cfg::kDeviceId);
                 if (v != vendor || d != device || index-- != 0) continue;
                 r.ebx = (r.ebx & 0xFFFF0000) | uint32_t{f.bus} << 8 | f.devFn;
                 return Answer(r, kSuccessful);
@@ -159,7 +158,7 @@ void DosMachine::PciBios(MachineRegisters& r) {
         case 0xB10A: {
             const uint32_t width = function == 0xB108 ? 1 : function == 0xB109 ? 2 : 4;
             const uint32_t offset = r.edi & 0xFFFF;
-            if (offset % width != 0 || offset + width > 256) return Answer(r, kBadRegisterNumber);
+            if (offset % width != 0 || offset + width > sizeof(PciConfigSpace)) return Answer(r, kBadRegisterNumber);
             const Function* f = find(static_cast<uint8_t>(r.ebx >> 8), static_cast<uint8_t>(r.ebx));
             uint32_t value = 0xFFFFFFFF;
             if (f != nullptr) {

@@ -36,7 +36,7 @@ EFI_STATUS EFIAPI MemWrite(EFI_PCI_IO_PROTOCOL* io, EFI_PCI_IO_PROTOCOL_WIDTH wi
 
 EFI_STATUS EFIAPI ConfigRead(EFI_PCI_IO_PROTOCOL* io, EFI_PCI_IO_PROTOCOL_WIDTH width, UINT32 offset, UINTN count,
                              VOID* buffer) {
-    if (width != EfiPciIoWidthUint8 || offset + count > 256) return EFI_UNSUPPORTED;
+    if (width != EfiPciIoWidthUint8 || offset + count > sizeof(PciConfigSpace)) return EFI_UNSUPPORTED;
     std::memcpy(buffer, Of(io).config + offset, count);
     return EFI_SUCCESS;
 }

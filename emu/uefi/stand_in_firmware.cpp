@@ -16,6 +16,9 @@ constexpr size_t kPage = 4096;
 // when 64-bit addressing is allowed, below it otherwise.
 constexpr uint64_t kHighDeviceBase = 0x0000000220000000ull;
 constexpr uint64_t kLowDeviceBase = 0x0000000040000000ull;
+// The host bridge's made-up identity: any vendor but the controllers'.
+constexpr uint16_t kBridgeVendorId = 0xF0B0;
+constexpr uint16_t kBridgeDeviceId = 0x0100;
 
 using ::uefi::kComponentName2Protocol;
 using ::uefi::kPciIoProtocol;
@@ -244,10 +247,8 @@ StandInFirmware::StandInFirmware(Emulator& emulator, const std::vector<std::stri
     // A host bridge first: a PCI function that is not ours.
     auto bridge = std::make_unique<PciFunction>();
     bridge->firmware = this;
-    bridge->config[0] = 0x86;
-    bridge->config[1] = 0x80;
-    bridge->config[2] = 0x29;
-    bridge->config[3] = 0x29;
+    PutConfig16(bridge->config, layout::pci_config::kVendorId, kBridgeVendorId);
+    PutConfig16(bridge->config, layout::pci_config::kDeviceId, kBridgeDeviceId);
     InstallPciIo(bridge->io, quirks);
     auto bridgeHandle = std::make_unique<Handle>();
     bridgeHandle->protocols.push_back({kPciIoProtocol, &bridge->io});
@@ -262,22 +263,7 @@ StandInFirmware::StandInFirmware(Emulator& emulator, const std::vector<std::stri
         f->firmware = this;
         f->index = i;
         f->identity = adapters[i].pci;
-        const PciIdentity& pci = f->identity;
-        auto put16 = [&](size_t at, uint16_t v) {
-            f->config[at] = static_cast<uint8_t>(v);
-            f->config[at + 1] = static_cast<uint8_t>(v >> 8);
-        };
-        put16(0x00, pci.vendorId);
-        put16(0x02, pci.deviceId);
-        f->config[0x08] = pci.revision;
-        f->config[0x0A] = 0x07;  // SAS
-        f->config[0x0B] = 0x01;  // mass storage
-        for (size_t k = 0; k < 6; ++k) {
-            put16(0x10 + 4 * k, static_cast<uint16_t>(quirks.bars[k]));
-            put16(0x12 + 4 * k, static_cast<uint16_t>(quirks.bars[k] >> 16));
-        }
-        put16(0x2C, pci.subsystemVendorId);
-        put16(0x2E, pci.subsystemDeviceId);
+        BuildControllerConfig(f->identity, quirks.bars, f->config);
         f->unit = std::make_unique<MessageUnit>(emulator, i, *this);
         InstallPciIo(f->io, quirks);
         auto handle = std::make_unique<Handle>();

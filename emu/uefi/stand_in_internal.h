@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "emu/pci/config_space.h"
 #include "emu/uefi/stand_in_firmware.h"
 
 namespace emu::uefi {
@@ -25,7 +26,7 @@ struct StandInFirmware::PciFunction {
     EFI_PCI_IO_PROTOCOL io{};
     StandInFirmware* firmware = nullptr;
     size_t index = 0;
-    uint8_t config[256] = {};
+    PciConfigSpace config = {};
     uint64_t attributes = 0;
     std::unique_ptr<MessageUnit> unit;
     PciIdentity identity;

@@ -3,6 +3,7 @@
 // the bus) numbers the adapters. Each controller's register window is
 // mapped before the library probes it through its message unit.
 #include "lib/api/discovery.h"
+#include "lib/api/wire/pci_config.h"
 #include "lib/api/wire/pci_location.h"
 #include "lib/direct/pci_discovery.h"
 #include "platform/dos/machine.h"
@@ -19,14 +20,9 @@ const uint16_t kSearchOrder[] = {
     0x0C27, 0x0C40, 0x0C41, 0x0C42, 0x0C43, 0x0C44, 0x0C45, 0x0C46, 0x0C47, 0x0C48,
 };
 
-constexpr uint16_t kConfigRevision = 0x08;
-constexpr uint16_t kConfigRegisterBar = 0x14;
-constexpr uint16_t kConfigRegisterBarHigh = 0x18;
-constexpr uint16_t kConfigSubsystemVendor = 0x2C;
-constexpr uint16_t kConfigSubsystemDevice = 0x2E;
-constexpr uint32_t kBarFlagBits = 0xF;
-constexpr uint32_t kBarType64 = 0x4;
-constexpr uint32_t kBarTypeMask = 0x6;
+// The controller's registers are behind its second BAR.
+constexpr uint16_t kRegisterBar = pcicfg::Bar(1);
+constexpr uint16_t kRegisterBarHigh = pcicfg::Bar(2);
 
 // The PCI BIOS names a function by bus and one byte: device << 3 | function.
 uint32_t PciLocation(uint8_t bus, uint8_t devFn) { return pciloc::Encode(bus, devFn >> 3, devFn & 7u); }
@@ -39,10 +35,10 @@ enum class Bar { Read, ReadFailed, OutOfReach };
 Bar ReadRegisterBar(uint8_t bus, uint8_t devFn, uint32_t* bar) {
     uint32_t high = 0;
     uint32_t low = 0;
-    if (pcibios::ReadConfig32(bus, devFn, kConfigRegisterBarHigh, &high) != pcibios::kSuccessful) return Bar::ReadFailed;
-    if (pcibios::ReadConfig32(bus, devFn, kConfigRegisterBar, &low) != pcibios::kSuccessful) return Bar::ReadFailed;
-    if ((low & kBarTypeMask) == kBarType64 && high != 0) return Bar::OutOfReach;
-    *bar = low & ~kBarFlagBits;
+    if (pcibios::ReadConfig32(bus, devFn, kRegisterBarHigh, &high) != pcibios::kSuccessful) return Bar::ReadFailed;
+    if (pcibios::ReadConfig32(bus, devFn, kRegisterBar, &low) != pcibios::kSuccessful) return Bar::ReadFailed;
+    if ((low & pcicfg::kBarTypeMask) == pcicfg::kBarType64 && high != 0) return Bar::OutOfReach;
+    *bar = low & ~pcicfg::kBarFlagBits;
     return Bar::Read;
 }
 
@@ -61,9 +57,9 @@ QvsLib2Status PalWalkPci(uint32_t discoveryFlags) {
             f.vendorId = kVendorIdOrvanta;
             f.deviceId = deviceId;
             f.pciLocation = PciLocation(bus, devFn);
-            pcibios::ReadConfig16(bus, devFn, kConfigSubsystemDevice, &f.subsystemDeviceId);
-            pcibios::ReadConfig16(bus, devFn, kConfigSubsystemVendor, &f.subsystemVendorId);
-            pcibios::ReadConfig8(bus, devFn, kConfigRevision, &f.revision);
+            pcibios::ReadConfig16(bus, devFn, pcicfg::kSubsystemId, &f.subsystemDeviceId);
+            pcibios::ReadConfig16(bus, devFn, pcicfg::kSubsystemVendorId, &f.subsystemVendorId);
+            pcibios::ReadConfig8(bus, devFn, pcicfg::kRevision, &f.revision);
             uint32_t bar = 0;
             const Bar read = ReadRegisterBar(bus, devFn, &bar);
             if (read == Bar::ReadFailed) break;

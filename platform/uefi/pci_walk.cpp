@@ -2,6 +2,8 @@
 // library wants is given its register BAR, its attributes and its location,
 // then handed to the library, which probes it. The instances stay open for
 // the program's lifetime.
+#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pci_config.h"
 #include "lib/api/wire/pci_location.h"
 #include "lib/direct/pci_discovery.h"
 #include "platform/uefi/pci_adapter.h"
@@ -13,8 +15,6 @@ namespace {
 constexpr uint32_t kWalkFailed = 1;
 constexpr uint32_t kAttributesFailed = 32;
 constexpr uint32_t kMaxAdapters = 256;
-constexpr uint32_t kConfigBytes = 64;
-constexpr uint32_t kBarOffset = 0x10;
 
 constexpr uint64_t kBaseAttributes =
     EFI_PCI_IO_ATTRIBUTE_IO | EFI_PCI_IO_ATTRIBUTE_MEMORY | EFI_PCI_IO_ATTRIBUTE_BUS_MASTER;
@@ -24,24 +24,16 @@ constexpr uint64_t kBaseAttributes =
 PalAdapter g_adapters[kMaxAdapters];
 uint32_t g_adapterCount = 0;
 
-uint16_t Get16(const uint8_t* config, uint32_t offset) {
-    return static_cast<uint16_t>(config[offset] | (config[offset + 1] << 8));
-}
-
-uint32_t Get32(const uint8_t* config, uint32_t offset) {
-    return static_cast<uint32_t>(Get16(config, offset)) | (static_cast<uint32_t>(Get16(config, offset + 2)) << 16);
-}
-
 }  // namespace
 
-uint8_t ChooseMemoryBar(const uint32_t bars[6]) {
+uint8_t ChooseMemoryBar(const uint32_t bars[pcicfg::kBarCount]) {
     uint8_t chosen = 0;
-    for (uint8_t k = 0; k < 6; ++k) {
+    for (uint8_t k = 0; k < pcicfg::kBarCount; ++k) {
         const uint32_t bar = bars[k];
-        if (bar == 0 || (bar & 1u) != 0) continue;
-        const uint32_t type = (bar >> 1) & 3u;
-        if (type == 2) return k;
-        if (type == 0) chosen = k;
+        if (bar == 0 || (bar & pcicfg::kBarIoSpace) != 0) continue;
+        const uint32_t type = bar & pcicfg::kBarTypeMask;
+        if (type == pcicfg::kBarType64) return k;
+        if (type == pcicfg::kBarType32) chosen = k;
     }
     return chosen;
 }
@@ -84,19 +76,19 @@ QvsLib2Status PalWalkPci(uint32_t discoveryFlags) {
             status = uefi::kWalkFailed;
             break;
         }
-        uint8_t config[uefi::kConfigBytes] = {};
-        if (uefi::Failed(io->Pci.Read(io, EfiPciIoWidthUint8, 0, uefi::kConfigBytes, config))) {
+        uint8_t config[pcicfg::kHeaderSize] = {};
+        if (uefi::Failed(io->Pci.Read(io, EfiPciIoWidthUint8, 0, pcicfg::kHeaderSize, config))) {
             bs->CloseProtocol(handle, const_cast<EFI_GUID*>(&uefi::kPciIoProtocol), g_firmware.image, handle);
             status = uefi::kWalkFailed;
             break;
         }
-        const uint16_t vendorId = uefi::Get16(config, 0x00);
-        const uint16_t deviceId = uefi::Get16(config, 0x02);
+        const uint16_t vendorId = wire::Get16(config, pcicfg::kVendorId);
+        const uint16_t deviceId = wire::Get16(config, pcicfg::kDeviceId);
         if (!PciFunctionWanted(vendorId, deviceId, discoveryFlags)) continue;
         if (uefi::g_adapterCount == uefi::kMaxAdapters) break;
 
-        uint32_t bars[6];
-        for (uint32_t k = 0; k < 6; ++k) bars[k] = uefi::Get32(config, uefi::kBarOffset + 4 * k);
+        uint32_t bars[pcicfg::kBarCount];
+        for (uint32_t k = 0; k < pcicfg::kBarCount; ++k) bars[k] = wire::Get32(config, pcicfg::Bar(k));
         if (uefi::Failed(uefi::EnableControllerAttributes(io))) {
             status = uefi::kAttributesFailed;
             break;
@@ -119,9 +111,9 @@ QvsLib2Status PalWalkPci(uint32_t discoveryFlags) {
         f.window = &adapter;
         f.vendorId = vendorId;
         f.deviceId = deviceId;
-        f.subsystemVendorId = uefi::Get16(config, 0x2C);
-        f.subsystemDeviceId = uefi::Get16(config, 0x2E);
-        f.revision = config[0x08];
+        f.subsystemVendorId = wire::Get16(config, pcicfg::kSubsystemVendorId);
+        f.subsystemDeviceId = wire::Get16(config, pcicfg::kSubsystemId);
+        f.revision = config[pcicfg::kRevision];
         f.pciLocation = adapter.location;
         f.segment = adapter.segment;
         status = AddPciFunction(f, discoveryFlags);
