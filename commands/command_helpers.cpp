@@ -70,16 +70,9 @@ VolumeLookup FindVolumeById(Controller* c, uint32_t id, VolumeInfo* out) {
 
 QvsLib2Status IssueOwnFrame(Controller* c, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize,
                             uint32_t timeoutSeconds, uint32_t dataElementOffset, QvsLib2LastStatus* status) {
-    QvsLib2Request descriptor{};
-    descriptor.size = sizeof descriptor;
-    descriptor.adapterKey = c->adapter.adapterKey;
-    descriptor.signature = kRequestSignature;
-    descriptor.requestLength = frameSize;
-    descriptor.requestFrame = frame;
-    descriptor.replyCapacity = replySize;
-    descriptor.reply = reply;
+    QvsLib2Request descriptor =
+        MakeRequest(c->adapter.adapterKey, frame, frameSize, reply, replySize, dataElementOffset);
     descriptor.timeoutSeconds = timeoutSeconds;
-    descriptor.frameLength = dataElementOffset;
     const QvsLib2Status result = QvsLib2IssueRequest(&descriptor);
     *status = descriptor.status;
     return result;

@@ -44,6 +44,12 @@ struct QvsLib2LibraryVersion {
     uint8_t version[3];
 };
 
+// A signed descriptor for one exchange: the frame, its reply buffer, and
+// where in the frame a data element belongs (0: no data). Data buffers and
+// the timeout are the caller's to add.
+QvsLib2Request MakeRequest(uint32_t adapterKey, void* frame, uint32_t frameLength, void* reply,
+                           uint32_t replyCapacity, uint32_t dataElementOffset = 0);
+
 // Sends one request; a firmware error is reported through the status block
 // and the last status, not as a failed call.
 QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request);

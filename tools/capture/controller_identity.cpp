@@ -92,15 +92,7 @@ uint32_t BiosImageSize(uint32_t adapterKey) {
     uint8_t replyFrame[kReplySize] = {};
     request[0] = kImageTypeBootBios;
     request[message::kFunction] = function::kFirmwareUpload;
-    QvsLib2Request r{};
-    r.size = sizeof r;
-    r.adapterKey = adapterKey;
-    r.signature = kRequestSignature;
-    r.requestLength = kRequestSize;
-    r.requestFrame = request;
-    r.replyCapacity = kReplySize;
-    r.reply = replyFrame;
-    r.frameLength = kRequestSize;
+    QvsLib2Request r = MakeRequest(adapterKey, request, kRequestSize, replyFrame, kReplySize, kRequestSize);
     if (QvsLib2IssueRequest(&r) != kQvsOk || (r.status.iocStatus & message::kStatusMask) != 0) return 0;
     return static_cast<uint32_t>(Le(Bytes(replyFrame, replyFrame + kReplySize), kReplyImageSize, 4));
 }
