@@ -8,31 +8,29 @@
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/raid_action.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 
 namespace {
 
-// The RAID action frame this command builds itself.
+// What this command's own RAID action exchange asks for: a reply buffer
+// shorter than the library's, and its own time-out.
 namespace activate {
-constexpr uint32_t kFrameSize = 20;
 constexpr uint32_t kReplySize = 44;
 constexpr uint32_t kTimeoutSeconds = 60;
-constexpr uint32_t kDataElementAt = 20;
-constexpr size_t kActionAt = 0;
-constexpr size_t kVolumeHandleAt = 4;
 }  // namespace activate
 
 // True when the firmware took the request and answered without error.
 bool SendActivate(Controller* c, uint16_t volumeHandle) {
-    uint8_t request[activate::kFrameSize] = {};
+    uint8_t request[raidaction::kRequestSize] = {};
     uint8_t replyFrame[activate::kReplySize] = {};
-    request[activate::kActionAt] = raidaction::kActivateVolume;
+    request[raidaction::kAction] = raidaction::kActivateVolume;
     request[message::kFunction] = function::kRaidAction;
-    wire::Put16(request, activate::kVolumeHandleAt, volumeHandle);
+    wire::Put16(request, raidaction::kVolDevHandle, volumeHandle);
     QvsLib2LastStatus status{};
     if (IssueOwnFrame(c, request, sizeof request, replyFrame, sizeof replyFrame, activate::kTimeoutSeconds,
-                      activate::kDataElementAt, &status) != kQvsOk)
+                      raidaction::kRequestSize, &status) != kQvsOk)
         return false;
     return (wire::Get16(replyFrame, message::kIocStatus) & message::kStatusMask) == 0;
 }

@@ -6,9 +6,9 @@
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
 #include "commands/volume_id.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 #include "platform/pal.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "commands/controller.h"
 
 #include "commands/adapter_down.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

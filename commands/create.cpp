@@ -7,8 +7,8 @@
 #include "commands/create_errors.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/pages.h"
 #include "platform/pal.h"
 
 namespace {

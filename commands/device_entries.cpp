@@ -2,8 +2,8 @@
 
 #include "commands/controller.h"
 #include "commands/report.h"
-#include "lib/api/pages.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "commands/controller.h"
 #include "commands/list.h"
 #include "commands/report.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
+#include "lib/api/wire/pages.h"
 #include "lib/api/wire/pci_location.h"
 #include "platform/pal_block.h"
 

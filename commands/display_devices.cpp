@@ -4,9 +4,9 @@
 #include "commands/device_entries.h"
 #include "commands/display.h"
 #include "commands/report.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 #include "platform/pal_block.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "commands/controller.h"
 #include "commands/display.h"
 #include "commands/report.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 
 namespace {
 

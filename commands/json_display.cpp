@@ -10,10 +10,10 @@
 #include "commands/json_values.h"
 #include "commands/list.h"
 #include "commands/report.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
+#include "lib/api/wire/pages.h"
 #include "platform/pal_block.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "commands/json_buffer.h"
 #include "commands/json_values.h"
 #include "commands/json_writer.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/pages.h"
 #include "platform/pal_block.h"
 
 namespace {

@@ -8,28 +8,13 @@
 #include "commands/run_options.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/enclosure_processor.h"
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 
 namespace {
-
-// The enclosure processor request and reply this command builds itself.
-namespace sep {
-constexpr uint32_t kFrameSize = 32;
-constexpr uint32_t kReplySize = 32;
-constexpr size_t kActionAt = 4;
-constexpr size_t kFlagsAt = 5;
-constexpr size_t kSlotStatusAt = 12;
-constexpr size_t kSlotAt = 28;
-constexpr size_t kEnclosureAt = 30;
-constexpr size_t kReplySlotStatusAt = 20;
-constexpr uint8_t kActionWriteStatus = 0;
-constexpr uint8_t kActionReadStatus = 1;
-constexpr uint8_t kAddressBySlot = 0x01;
-constexpr uint32_t kIdentifyRequest = 0x00020000;
-}  // namespace sep
 
 constexpr uint32_t kMaxWaitSeconds = 60;
 
@@ -45,21 +30,21 @@ enum class Outcome { Done, ExchangeFailed, Refused };
 // stored in *slotStatus for a read.
 Outcome Exchange(Controller* c, uint8_t action, uint32_t enclosure, uint32_t bay, uint32_t writeStatus,
                  uint32_t* slotStatus) {
-    uint8_t request[sep::kFrameSize] = {};
+    uint8_t request[sep::kRequestSize] = {};
     uint8_t reply[sep::kReplySize] = {};
     request[message::kFunction] = function::kEnclosureProcessor;
-    request[sep::kActionAt] = action;
-    request[sep::kFlagsAt] = sep::kAddressBySlot;
-    wire::Put32(request, sep::kSlotStatusAt, writeStatus);
-    wire::Put16(request, sep::kSlotAt, static_cast<uint16_t>(bay));
-    wire::Put16(request, sep::kEnclosureAt, static_cast<uint16_t>(enclosure));
+    request[sep::kAction] = action;
+    request[sep::kFlags] = sep::kFlagAddressBySlot;
+    wire::Put32(request, sep::kSlotStatus, writeStatus);
+    wire::Put16(request, sep::kSlot, static_cast<uint16_t>(bay));
+    wire::Put16(request, sep::kEnclosureHandle, static_cast<uint16_t>(enclosure));
 
     // The transport's default time-out; no data moves, so no data element.
     QvsLib2LastStatus status{};
     if (IssueOwnFrame(c, request, sizeof request, reply, sizeof reply, 0, 0, &status) != kQvsOk)
         return Outcome::ExchangeFailed;
     if (status.iocStatus != 0) return Outcome::Refused;
-    if (slotStatus != nullptr) *slotStatus = wire::Get32(reply, sep::kReplySlotStatusAt);
+    if (slotStatus != nullptr) *slotStatus = wire::Get32(reply, sep::kReplySlotStatus);
     return Outcome::Done;
 }
 
@@ -87,7 +72,7 @@ int SetSlotIdentify(Controller* c, uint32_t enclosure, uint32_t bay, int on) {
     // Every other bit goes back as it was read. OFF clears the identify
     // request explicitly: an enclosure processor that reports its controls
     // in the status would otherwise keep the indicator lit.
-    const uint32_t written = on ? (status | sep::kIdentifyRequest) : (status & ~sep::kIdentifyRequest);
+    const uint32_t written = on ? (status | sep::kStatusIdentifyRequest) : (status & ~sep::kStatusIdentifyRequest);
     if (IsDryRun()) {
         char what[128];
         PalSprintf(what, sizeof what, "the locate indicator of bay %u:%u would be turned %s (slot status 0x%X to 0x%X)",

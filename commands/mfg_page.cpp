@@ -4,8 +4,8 @@
 #include "commands/command_texts.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/pages.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 

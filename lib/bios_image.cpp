@@ -2,10 +2,11 @@
 
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
-#include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/ioc_facts.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/service_frames.h"
 #include "lib/command_answers.h"
+#include "lib/image_piece.h"
 #include "lib/ioc_facts.h"
 #include "lib/request.h"
 #include "platform/pal.h"
@@ -13,28 +14,13 @@
 
 namespace {
 
-constexpr uint8_t kImageTypeBootBios = 2;
-constexpr uint32_t kReplySize = 24;
-constexpr uint32_t kReplyActualImageSize = 20;
+namespace up = svc::upload;
+
 constexpr uint32_t kTimeoutSeconds = 60;
 constexpr uint32_t kCurrentGenerationPauseUs = 10000;
 // A PCI expansion ROM cannot exceed 16 MiB; a firmware that claims more is
 // not believed (it would cost gigabytes and thousands of requests).
 constexpr uint32_t kMaxBiosImageSize = 16u << 20;
-
-// Current generation: image offset and size directly in the frame; earlier
-// adapters carry them in a transaction element.
-namespace upload {
-constexpr uint32_t kImageType = 0;
-constexpr uint32_t kCurrentSize = 32;
-constexpr uint32_t kCurrentOffset = 24;
-constexpr uint32_t kCurrentLength = 28;
-constexpr uint32_t kPreviousSize = 36;
-constexpr uint32_t kPreviousDetailsLength = 22;
-constexpr uint8_t kDetailsLength = 12;
-constexpr uint32_t kPreviousOffset = 28;
-constexpr uint32_t kPreviousLength = 32;
-}  // namespace upload
 
 namespace rom {
 constexpr uint16_t kSignature = 0xAA55;
@@ -49,21 +35,12 @@ constexpr uint32_t kDsLongLength = 0x1C;
 QvsLib2Status Upload(const AdapterObject& adapter, uint32_t offset, uint32_t length, uint8_t* data,
                      uint32_t* actualImageSize) {
     if (adapter.currentGeneration && length > 0) PalStallUs(kCurrentGenerationPauseUs);
-    uint8_t request[upload::kPreviousSize] = {};
-    uint8_t replyFrame[kReplySize] = {};
-    uint32_t requestSize = upload::kCurrentSize;
-    wire::Put8(request, upload::kImageType, kImageTypeBootBios);
-    wire::Put8(request, message::kFunction, function::kFirmwareUpload);
-    if (adapter.currentGeneration) {
-        wire::Put32(request, upload::kCurrentOffset, offset);
-        wire::Put32(request, upload::kCurrentLength, length);
-    } else {
-        requestSize = upload::kPreviousSize;
-        wire::Put8(request, upload::kPreviousDetailsLength, upload::kDetailsLength);
-        wire::Put32(request, upload::kPreviousOffset, offset);
-        wire::Put32(request, upload::kPreviousLength, length);
-    }
-    QvsLib2Request r = MakeRequest(adapter.id.key, request, requestSize, replyFrame, kReplySize);
+    uint8_t request[svc::image::kPreviousSize] = {};
+    uint8_t replyFrame[up::kReplySize] = {};
+    wire::Put8(request, svc::image::kImageType, up::kImageTypeBootBios);
+    wire::Put8(request, message::kFunction, up::kFunction);
+    const uint32_t requestSize = PlaceImagePiece(request, adapter.currentGeneration, offset, length);
+    QvsLib2Request r = MakeRequest(adapter.id.key, request, requestSize, replyFrame, up::kReplySize);
     r.dataInLength = length;
     r.dataIn = length > 0 ? data : nullptr;
     r.timeoutSeconds = kTimeoutSeconds;
@@ -71,7 +48,7 @@ QvsLib2Status Upload(const AdapterObject& adapter, uint32_t offset, uint32_t len
     const ReadOnlyExchange reading;  // an upload copies the image out and changes nothing
     const QvsLib2Status status = QvsLib2IssueRequest(&r);
     if (status != kQvsOk || wire::Get16(replyFrame, message::kIocStatus) != 0) return kQvsFailed;
-    if (actualImageSize != nullptr) *actualImageSize = wire::Get32(replyFrame, kReplyActualImageSize);
+    if (actualImageSize != nullptr) *actualImageSize = wire::Get32(replyFrame, up::kReplyActualImageSize);
     return kQvsOk;
 }
 

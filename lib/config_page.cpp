@@ -1,10 +1,11 @@
 #include "lib/config_page.h"
 
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/config_request.h"
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/pages.h"
 #include "lib/command_answers.h"
 #include "lib/request.h"
 #include "platform/pal.h"
@@ -12,29 +13,12 @@
 
 namespace {
 
-constexpr uint32_t kRequestSize = 28;
-constexpr uint32_t kReplySize = 24;
+namespace cfg = configrequest;
 
-// The page address form sits in the top four bits.
-constexpr uint32_t kFormMask = 0xF0000000;
-
-namespace frame {
-constexpr uint32_t kAction = 0;
-constexpr uint32_t kExtLength = 4;
-constexpr uint32_t kExtType = 6;
-constexpr uint32_t kHeader = 20;
-constexpr uint32_t kPageAddress = 24;
-}  // namespace frame
-
-enum Action : uint8_t {
-    kActionHeader = 0,
-    kActionReadCurrent = 1,
-    kActionWriteCurrent = 2,
-    kActionRestoreDefault = 3,
-    kActionWriteNvram = 4,
-    kActionReadDefault = 5,
-    kActionReadNvram = 6,
-};
+// Request actions by page mode: current, default, NVRAM (mode 0 only asks for
+// the size).
+const uint8_t kReadActions[] = {0, cfg::kActionReadCurrent, cfg::kActionReadDefault, cfg::kActionReadNvram};
+const uint8_t kWriteActions[] = {0, cfg::kActionWriteCurrent, cfg::kActionRestoreDefault, cfg::kActionWriteNvram};
 
 struct PageRequest {
     uint8_t header[4];
@@ -44,7 +28,7 @@ struct PageRequest {
 };
 
 bool IsRead(uint8_t action) {
-    return action == kActionReadCurrent || action == kActionReadDefault || action == kActionReadNvram;
+    return action == cfg::kActionReadCurrent || action == cfg::kActionReadDefault || action == cfg::kActionReadNvram;
 }
 
 QvsLib2Status MapConfigStatus(uint16_t iocStatus) {
@@ -58,17 +42,18 @@ QvsLib2Status MapConfigStatus(uint16_t iocStatus) {
 }
 
 QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page, void* data, uint32_t length) {
-    uint8_t request[kRequestSize] = {};
-    uint8_t replyFrame[kReplySize] = {};
-    wire::Put8(request, frame::kAction, action);
+    uint8_t request[cfg::kRequestSize] = {};
+    uint8_t replyFrame[cfg::kReplySize] = {};
+    wire::Put8(request, cfg::kAction, action);
     wire::Put8(request, message::kFunction, function::kConfig);
-    wire::Put16(request, frame::kExtLength, page.extLength);
-    wire::Put8(request, frame::kExtType, page.extType);
-    PalMemCpy(request + frame::kHeader, page.header, sizeof page.header);
-    wire::Put32(request, frame::kPageAddress, page.pageAddress);
+    wire::Put16(request, cfg::kExtPageLength, page.extLength);
+    wire::Put8(request, cfg::kExtPageType, page.extType);
+    PalMemCpy(request + cfg::kPageHeader, page.header, sizeof page.header);
+    wire::Put32(request, cfg::kPageAddress, page.pageAddress);
 
-    QvsLib2Request r = MakeRequest(adapterKey, request, kRequestSize, replyFrame, kReplySize, kRequestSize);
-    if (action != kActionHeader && data != nullptr) {
+    QvsLib2Request r =
+        MakeRequest(adapterKey, request, cfg::kRequestSize, replyFrame, cfg::kReplySize, cfg::kRequestSize);
+    if (action != cfg::kActionHeader && data != nullptr) {
         if (IsRead(action)) {
             r.dataIn = data;
             r.dataInLength = length;
@@ -81,8 +66,8 @@ QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page
     if (status != kQvsOk) return status;
     const uint16_t iocStatus = wire::Get16(replyFrame, message::kIocStatus);
     if (iocStatus != 0) return MapConfigStatus(iocStatus);
-    PalMemCpy(page.header, replyFrame + frame::kHeader, sizeof page.header);
-    page.extLength = wire::Get16(replyFrame, frame::kExtLength);
+    PalMemCpy(page.header, replyFrame + cfg::kPageHeader, sizeof page.header);
+    page.extLength = wire::Get16(replyFrame, cfg::kExtPageLength);
     return kQvsOk;
 }
 
@@ -115,7 +100,7 @@ bool PageArrived(const PageRequest& page, uint8_t pageType, uint8_t pageNumber, 
 QvsLib2Status ReadHeader(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
                          uint8_t extPageType, PageRequest& page, uint32_t& pageSize) {
     page = PageRequest{{0, 0, pageNumber, pageType}, 0, extPageType, pageAddress};
-    const QvsLib2Status status = IssueConfig(adapterKey, kActionHeader, page, nullptr, 0);
+    const QvsLib2Status status = IssueConfig(adapterKey, cfg::kActionHeader, page, nullptr, 0);
     if (status != kQvsOk) return status;
     if (!HeaderAnswered(page, pageType, pageNumber)) return kQvsFailed;
     pageSize = PageSizeOf(page, pageType);
@@ -137,7 +122,6 @@ QvsLib2Status ReadFromFirmware(uint32_t adapterKey, uint32_t pageAddress, uint8_
         if (size != nullptr) *size = pageSize;
         return kQvsBufferTooSmall;
     }
-    static const uint8_t kReadActions[] = {0, kActionReadCurrent, kActionReadDefault, kActionReadNvram};
     if (mode >= sizeof kReadActions) return kQvsInvalidArgument;
 
     void* temp = PalMalloc(pageSize);
@@ -165,9 +149,10 @@ AnswerKey PageKey(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, u
     return key;
 }
 
-// Walks hand out the same page as the by-handle (by-number) form does: the
-// page found next is kept under that form as well, so a record built for
-// a device the walk found does not ask for its page again.
+// A walk (page 0 by the get-next form) hands out the same page as the
+// by-handle form does (by number for physical disks): the page found next is
+// kept under that form as well, so a record built for a device, physical
+// disk or volume the walk found does not ask for its page again.
 struct WalkAlias {
     uint8_t pageType;
     uint8_t extPageType;
@@ -184,7 +169,7 @@ const WalkAlias kWalkAliases[] = {
 
 void KeepWalkAlias(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
                    uint8_t extPageType, uint32_t mode, const uint8_t* page, uint32_t size) {
-    if (pageNumber != 0 || (pageAddress & kFormMask) != page::kFormGetNext) return;
+    if (pageNumber != 0 || (pageAddress & page::kFormMask) != page::kFormGetNext) return;
     for (const WalkAlias& alias : kWalkAliases) {
         if (alias.pageType != pageType || alias.extPageType != extPageType) continue;
         if (alias.idOffset + (alias.idIs16 ? 2 : 1) > size) return;
@@ -209,7 +194,6 @@ AnswerKey HeaderKey(uint32_t adapterKey, uint8_t pageType, uint8_t pageNumber, u
 
 QvsLib2Status ReadWholePage(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
                             uint8_t extPageType, uint32_t mode, PalBlock<uint8_t>& buffer, uint32_t& pageSize) {
-    static const uint8_t kReadActions[] = {0, kActionReadCurrent, kActionReadDefault, kActionReadNvram};
     const AnswerKey headerKey = HeaderKey(adapterKey, pageType, pageNumber, extPageType, mode);
     const KeptAnswer* known = FindAnswer(headerKey);
     PageRequest page{};
@@ -317,7 +301,6 @@ QvsLib2Status QvsLib2WriteConfigPage(const uint32_t* adapterKey, uint32_t pageAd
     uint32_t pageSize = 0;
     const QvsLib2Status status = ReadHeader(*adapterKey, pageAddress, pageType, pageNumber, extPageType, page, pageSize);
     if (status != kQvsOk) return status;
-    static const uint8_t kWriteActions[] = {0, kActionWriteCurrent, kActionRestoreDefault, kActionWriteNvram};
     if (mode == kPageModeSizeOnly || mode >= sizeof kWriteActions) return kQvsInvalidArgument;
     return IssueConfig(*adapterKey, kWriteActions[mode], page, buffer, size != nullptr ? *size : 0);
 }

@@ -2,10 +2,10 @@
 #include "lib/discovery.h"
 
 #include "lib/adapter_state.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
+#include "lib/api/wire/pages.h"
 #include "lib/bios_image.h"
 #include "lib/config_page.h"
 #include "lib/context.h"

@@ -2,6 +2,7 @@
 #include "lib/api/firmware_download.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/service_frames.h"
+#include "lib/image_piece.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "lib/service_request.h"
@@ -16,21 +17,12 @@ QvsLib2Status QvsLib2DownloadFirmware(const uint32_t* adapterKey, uint8_t imageT
     if (found != kQvsOk) return found;
     if (length != 0 && data == nullptr) return kQvsInvalidArgument;
 
-    uint8_t request[dl::kPreviousSize] = {};
+    uint8_t request[svc::image::kPreviousSize] = {};
     uint8_t replyFrame[dl::kReplySize] = {};
-    wire::Put8(request, dl::kImageType, imageType);
+    wire::Put8(request, svc::image::kImageType, imageType);
     wire::Put8(request, svc::kFunctionAt, dl::kFunction);
     if (lastSegment) wire::Put8(request, svc::kMessageFlagsAt, dl::kFlagLastSegment);
-    uint32_t requestSize = dl::kCurrentSize;
-    if (adapter->currentGeneration) {
-        wire::Put32(request, dl::kCurrentOffset, offset);
-        wire::Put32(request, dl::kCurrentLength, length);
-    } else {
-        requestSize = dl::kPreviousSize;
-        wire::Put8(request, dl::kPreviousDetailsLength, dl::kDetailsLength);
-        wire::Put32(request, dl::kPreviousOffset, offset);
-        wire::Put32(request, dl::kPreviousLength, length);
-    }
+    const uint32_t requestSize = PlaceImagePiece(request, adapter->currentGeneration, offset, length);
     QvsLib2Request r = MakeRequest(adapter->id.key, request, requestSize, replyFrame, dl::kReplySize, requestSize);
     // The transport only reads the data going out.
     r.dataOut = length != 0 ? const_cast<void*>(data) : nullptr;

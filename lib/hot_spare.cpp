@@ -1,9 +1,9 @@
 // Global hot spares: whether a drive can protect a volume, and adding or
 // removing one.
 #include "lib/api/hot_spare.h"
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 #include "lib/config_page.h"
 #include "lib/hot_spare.h"
 #include "lib/physdisk_info.h"

@@ -1,8 +1,8 @@
 #include "lib/identity.h"
 
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
 #include "lib/ioc_facts.h"

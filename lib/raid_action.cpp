@@ -4,20 +4,11 @@
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/raid_action.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 
 namespace {
-
-constexpr uint32_t kRequestSize = 20;
-constexpr uint32_t kReplySize = 64;
-
-namespace frame {
-constexpr uint32_t kAction = 0;
-constexpr uint32_t kVolDevHandle = 4;
-constexpr uint32_t kPhysDiskNumber = 6;
-constexpr uint32_t kActionData = 16;
-}  // namespace frame
 
 enum class Names { Volume, Adapter, PhysDisk, Unknown };
 
@@ -44,16 +35,17 @@ Names WhatActionNames(uint8_t action) {
 
 QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, uint32_t actionData, void* dataOut,
                               uint32_t* dataOutLength, uint8_t* replyData) {
-    uint8_t request[kRequestSize] = {};
-    wire::Put8(request, frame::kAction, action);
+    uint8_t request[raidaction::kRequestSize] = {};
+    wire::Put8(request, raidaction::kAction, action);
     wire::Put8(request, message::kFunction, function::kRaidAction);
-    wire::Put16(request, frame::kVolDevHandle, target.volumeHandle);
-    wire::Put8(request, frame::kPhysDiskNumber, target.physDiskNumber);
-    wire::Put32(request, frame::kActionData, actionData);
+    wire::Put16(request, raidaction::kVolDevHandle, target.volumeHandle);
+    wire::Put8(request, raidaction::kPhysDiskNumber, target.physDiskNumber);
+    wire::Put32(request, raidaction::kActionData, actionData);
 
-    auto* replyFrame = static_cast<uint8_t*>(PalMalloc(kReplySize));
+    auto* replyFrame = static_cast<uint8_t*>(PalMalloc(raidaction::kReplySize));
     if (replyFrame == nullptr) return kQvsNoMemory;
-    QvsLib2Request r = MakeRequest(target.adapter->id.key, request, kRequestSize, replyFrame, kReplySize, kRequestSize);
+    QvsLib2Request r = MakeRequest(target.adapter->id.key, request, raidaction::kRequestSize, replyFrame,
+                                   raidaction::kReplySize, raidaction::kRequestSize);
     r.timeoutSeconds = raidaction::kTimeoutSeconds;
     if (dataOut != nullptr && dataOutLength != nullptr && *dataOutLength != 0) {
         r.dataOut = dataOut;

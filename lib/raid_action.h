@@ -8,8 +8,6 @@
 #include "lib/objects.h"
 
 namespace raidaction {
-constexpr uint32_t kReplyDataOffset = 20;
-constexpr uint32_t kReplyDataSize = 24;
 constexpr uint32_t kTimeoutSeconds = 120;
 }  // namespace raidaction
 

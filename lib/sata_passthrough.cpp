@@ -3,44 +3,25 @@
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/sata_passthrough.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 
 namespace {
 
-constexpr uint32_t kFrameSize = 48;
-
-namespace frame {
-constexpr uint32_t kDevHandle = 0;
-constexpr uint32_t kFlags = 4;
-constexpr uint32_t kDataLength = 24;
-constexpr uint32_t kCommandFis = 28;
-constexpr uint32_t kReplySasStatus = 13;
-constexpr uint32_t kReplyStatusFis = 20;
-constexpr uint32_t kReplyStatusControl = 40;
-constexpr uint32_t kReplyTransferCount = 44;
-}  // namespace frame
-
-namespace flag {
-constexpr uint16_t kExecuteDiagnostic = 0x0100;
-constexpr uint16_t kDma = 0x0020;
-constexpr uint16_t kPio = 0x0010;
-constexpr uint16_t kNoData = 0x0004;
-constexpr uint16_t kWrite = 0x0002;
-constexpr uint16_t kRead = 0x0001;
-}  // namespace flag
+namespace frame = satapassthrough;
 
 uint16_t PassthroughFlags(const SataPassthrough& rec) {
     uint16_t flags = 0;
-    if (rec.executeDiagnostic) flags |= flag::kExecuteDiagnostic;
-    if (rec.dma) flags |= flag::kDma;
-    if (rec.pio) flags |= flag::kPio;
+    if (rec.executeDiagnostic) flags |= frame::kFlagExecuteDiagnostic;
+    if (rec.dma) flags |= frame::kFlagDma;
+    if (rec.pio) flags |= frame::kFlagPio;
     if (rec.dataTransfer) {
-        if (rec.write) flags |= flag::kWrite;
-        if (rec.read) flags |= flag::kRead;
+        if (rec.write) flags |= frame::kFlagWrite;
+        if (rec.read) flags |= frame::kFlagRead;
     } else {
-        flags |= flag::kNoData;
+        flags |= frame::kFlagNoData;
     }
     return flags;
 }
@@ -69,8 +50,8 @@ QvsLib2Status QvsLib2SataPassthrough(const uint32_t* /*adapterKey*/, SataPassthr
     QvsLib2Status status = ResolveHandle(rec->objectKey, &adapter, &handle);
     if (status != kQvsOk) return status;
 
-    uint8_t request[kFrameSize] = {};
-    uint8_t replyFrame[kFrameSize] = {};
+    uint8_t request[frame::kSize] = {};
+    uint8_t replyFrame[frame::kSize] = {};
     wire::Put16(request, frame::kDevHandle, handle);
     wire::Put8(request, message::kFunction, function::kSataPassthrough);
     wire::Put16(request, frame::kFlags, PassthroughFlags(*rec));
@@ -78,7 +59,7 @@ QvsLib2Status QvsLib2SataPassthrough(const uint32_t* /*adapterKey*/, SataPassthr
     wire::Put32(request, frame::kDataLength, length);
     PalMemCpy(request + frame::kCommandFis, rec->commandFis, sizeof rec->commandFis);
 
-    QvsLib2Request r = MakeRequest(adapter->id.key, request, kFrameSize, replyFrame, kFrameSize, kFrameSize);
+    QvsLib2Request r = MakeRequest(adapter->id.key, request, frame::kSize, replyFrame, frame::kSize, frame::kSize);
     r.dataOutLength = rec->dataOut != nullptr ? rec->dataOutLength : 0;
     r.dataOut = rec->dataOut;
     r.dataInLength = rec->dataIn != nullptr ? rec->dataInLength : 0;

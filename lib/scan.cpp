@@ -2,9 +2,9 @@
 // address, RAID volumes with their members, and hot spares.
 #include "lib/scan.h"
 
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
 #include "lib/identity.h"

@@ -1,11 +1,11 @@
 // The adapter scan: devices, volumes, member disks and hot spares.
 #pragma once
 
-#include "lib/api/pages.h"
 #include "lib/api/scan.h"
 #include "lib/api/status.h"
 #include "lib/api/walk_guard.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 #include "lib/config_page.h"
 #include "lib/objects.h"
 

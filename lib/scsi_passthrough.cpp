@@ -2,6 +2,7 @@
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/scsi_io.h"
 #include "lib/command_answers.h"
 #include "lib/request.h"
 #include "lib/scsi_passthrough.h"
@@ -9,24 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kRequestSize = 96;
-constexpr uint32_t kReplySize = 52;
-
-namespace frame {
-constexpr uint32_t kDevHandle = 0;
-constexpr uint32_t kSenseAddress = 12;
-constexpr uint32_t kSenseLength = 18;
-constexpr uint32_t kSglOffset = 20;
-constexpr uint8_t kSglOffsetWords = 24;
-constexpr uint32_t kDataLength = 28;
-constexpr uint32_t kCdbLength = 36;
-constexpr uint32_t kLun = 52;
-constexpr uint32_t kControl = 60;
-constexpr uint32_t kCdb = 64;
-constexpr uint32_t kControlWrite = 0x01000000;
-constexpr uint32_t kControlRead = 0x02000000;
-constexpr uint32_t kReplyScsiStatus = 12;
-}  // namespace frame
+namespace frame = scsiio;
 
 struct Target {
     AdapterObject* adapter;
@@ -38,15 +22,15 @@ struct Target {
 // One attempt; fills the record's result fields as the adapter generation
 // has them.
 QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
-    uint8_t request[kRequestSize] = {};
-    uint8_t replyFrame[kReplySize] = {};
+    uint8_t request[frame::kRequestSize] = {};
+    uint8_t replyFrame[frame::kReplySize] = {};
     const bool toDisk = t.function == function::kRaidScsiPassthrough;
     const bool dataOut = rec.direction == kScsiDataOut;
     wire::Put16(request, frame::kDevHandle, t.devHandle);
     wire::Put8(request, message::kFunction, t.function);
     wire::Put32(request, frame::kSenseAddress, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rec.sense)));
     wire::Put8(request, frame::kSenseLength, kSenseSize);
-    wire::Put8(request, frame::kSglOffset, frame::kSglOffsetWords);
+    wire::Put8(request, frame::kSglOffset, static_cast<uint8_t>(frame::kRequestSize / 4));
     wire::Put32(request, frame::kDataLength, rec.dataLength);
     const uint8_t cdbLength = rec.cdbLength <= sizeof rec.cdb ? rec.cdbLength : sizeof rec.cdb;
     wire::Put16(request, frame::kCdbLength, cdbLength);
@@ -58,7 +42,8 @@ QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
     // Sense from an earlier attempt must not decide about this one.
     PalMemSet(rec.sense, 0, sizeof rec.sense);
 
-    QvsLib2Request r = MakeRequest(t.adapter->id.key, request, kRequestSize, replyFrame, kReplySize, kRequestSize);
+    QvsLib2Request r = MakeRequest(t.adapter->id.key, request, frame::kRequestSize, replyFrame, frame::kReplySize,
+                                   frame::kRequestSize);
     r.senseLength = kSenseSize;
     r.sense = rec.sense;
     if (rec.dataLength != 0) {

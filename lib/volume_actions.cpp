@@ -1,7 +1,7 @@
 // Actions on an existing volume: deletion, background functions, activation.
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/volume_actions.h"
+#include "lib/api/wire/pages.h"
 #include "lib/hot_spare.h"
 #include "lib/physdisk_info.h"
 #include "lib/raid_action.h"

@@ -2,9 +2,9 @@
 // and the object model's update.
 #include "lib/api/volume_create.h"
 
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
+#include "lib/api/wire/pages.h"
 #include "lib/config_page.h"
 #include "lib/ioc_facts.h"
 #include "lib/mapping.h"

@@ -1,36 +1,37 @@
 #include "lib/write_guard.h"
 
-#include "lib/api/wire/bytes.h"
+#include "lib/api/wire/config_request.h"
+#include "lib/api/wire/enclosure_processor.h"
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/raid_action.h"
+#include "lib/api/wire/sata_passthrough.h"
+#include "lib/api/wire/scsi_io.h"
 #include "lib/api/write_guard.h"
 #include "lib/context.h"
 
 namespace {
 
-// Configuration request: the action byte. Header and the three reads.
-constexpr uint32_t kConfigActionAt = 0;
-constexpr uint8_t kConfigReads[] = {0, 1, 5, 6};
+// Configuration request: the header and the three reads.
+constexpr uint8_t kConfigReads[] = {configrequest::kActionHeader, configrequest::kActionReadCurrent,
+                                    configrequest::kActionReadDefault, configrequest::kActionReadNvram};
 
-// RAID action request: the action byte. The progress indicator and the
-// compatibility check only look.
-constexpr uint32_t kRaidActionAt = 0;
-constexpr uint8_t kRaidActionReads[] = {0x01, 0x23};
+// RAID action request: the progress indicator and the compatibility check
+// only look.
+constexpr uint8_t kRaidActionReads[] = {raidaction::kIndicator, raidaction::kCompatibilityCheck};
 
-// Enclosure processor request: action 1 reads a slot's status.
-constexpr uint32_t kSepActionAt = 4;
-constexpr uint8_t kSepReads[] = {1};
+// Enclosure processor request: reading a slot's status.
+constexpr uint8_t kSepReads[] = {sep::kActionReadStatus};
 
 // SCSI commands that only return data: TEST UNIT READY, REQUEST SENSE,
 // INQUIRY, MODE SENSE(6), RECEIVE DIAGNOSTIC RESULTS, READ CAPACITY(10),
 // LOG SENSE, MODE SENSE(10), SERVICE ACTION IN(16) (READ CAPACITY(16)),
 // REPORT LUNS.
-constexpr uint32_t kCdbAt = 64;
 constexpr uint8_t kScsiReads[] = {0x00, 0x03, 0x12, 0x1A, 0x1C, 0x25, 0x4D, 0x5A, 0x9E, 0xA0};
 
-// SATA pass-through: the command byte of the host-to-device FIS. IDENTIFY
-// DEVICE and IDENTIFY PACKET DEVICE.
-constexpr uint32_t kFisCommandAt = 30;
+// SATA pass-through: the command byte of the host-to-device FIS (its third
+// byte). IDENTIFY DEVICE and IDENTIFY PACKET DEVICE.
+constexpr uint32_t kFisCommandAt = satapassthrough::kCommandFis + 2;
 constexpr uint8_t kAtaReads[] = {0xEC, 0xA1};
 
 template <uint32_t N>
@@ -62,14 +63,14 @@ bool RequestOnlyReads(const QvsLib2Request& r) {
     case function::kFirmwareUpload:
         return true;
     case function::kConfig:
-        return byteIn(kConfigActionAt, kConfigReads);
+        return byteIn(configrequest::kAction, kConfigReads);
     case function::kRaidAction:
-        return byteIn(kRaidActionAt, kRaidActionReads);
+        return byteIn(raidaction::kAction, kRaidActionReads);
     case function::kEnclosureProcessor:
-        return byteIn(kSepActionAt, kSepReads);
+        return byteIn(sep::kAction, kSepReads);
     case function::kScsiIo:
     case function::kRaidScsiPassthrough:
-        return r.dataOutLength == 0 && byteIn(kCdbAt, kScsiReads);
+        return r.dataOutLength == 0 && byteIn(scsiio::kCdb, kScsiReads);
     case function::kSataPassthrough:
         return r.dataOutLength == 0 && byteIn(kFisCommandAt, kAtaReads);
     default:

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "lib/api/pages.h"
+#include "lib/api/wire/pages.h"
 #include "tools/capture/library_reads.h"
 
 namespace capture {
@@ -16,8 +16,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr uint64_t kNaaNibble = 0xF000000000000000ULL;
 constexpr uint64_t kStandInBase = 0x0000A00000000000ULL;
-constexpr size_t kBoardTracerAt = 60;
-constexpr size_t kBoardTracerWidth = 16;
 
 class StandIns {
 public:
@@ -101,11 +99,11 @@ void AnonymizeBootDevices(Bytes& bios2, StandIns& s) {
 }
 
 void AnonymizeBoardTracer(Bytes& mfg0, StandIns& s) {
-    const std::string tracer = FieldText(mfg0, kBoardTracerAt, kBoardTracerWidth);
-    if (tracer.empty() || mfg0.size() < kBoardTracerAt + kBoardTracerWidth) return;
+    const std::string tracer = FieldText(mfg0, page::mfg0::kBoardTracer, page::mfg0::kNameSize);
+    if (tracer.empty() || mfg0.size() < page::mfg0::kBoardTracer + page::mfg0::kNameSize) return;
     const std::string standIn = s.Serial(tracer);
-    for (size_t i = 0; i < kBoardTracerWidth; ++i)
-        mfg0[kBoardTracerAt + i] = i < standIn.size() ? static_cast<uint8_t>(standIn[i]) : 0;
+    for (size_t i = 0; i < page::mfg0::kNameSize; ++i)
+        mfg0[page::mfg0::kBoardTracer + i] = i < standIn.size() ? static_cast<uint8_t>(standIn[i]) : 0;
 }
 
 void AnonymizePages(Json& images, StandIns& s) {

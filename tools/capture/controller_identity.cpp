@@ -6,12 +6,12 @@
 
 #include <cstring>
 
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
-#include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/ioc_facts.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/pages.h"
 #include "lib/api/wire/pci_location.h"
+#include "lib/api/wire/service_frames.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
 #include "transport/linux/driver_nodes.h"
@@ -20,14 +20,6 @@
 namespace capture {
 
 namespace {
-
-constexpr uint8_t kPageManufacturing = 0x09;
-constexpr size_t kBoardNameAt = 28;
-constexpr size_t kNameWidth = 16;
-
-constexpr uint8_t kExtSasIoUnit = 0x10;
-constexpr size_t kSasIoUnitPhyCount = 12;
-constexpr size_t kRaidConfigOwnerAddress = 16;
 
 // The node and record under which the driver serves this adapter; the
 // library's record does not say which node it came through.
@@ -82,19 +74,18 @@ std::string DriverVersion(const ctl::AdapterInfoRecord& driver) {
 }
 
 // Size of the boot-BIOS image in flash: a firmware upload of nothing asks
-// only for it.
+// only for it. The longer frame serves every generation when the piece is
+// empty.
 uint32_t BiosImageSize(uint32_t adapterKey) {
-    constexpr uint8_t kImageTypeBootBios = 2;
-    constexpr uint32_t kRequestSize = 36;
-    constexpr uint32_t kReplySize = 24;
-    constexpr size_t kReplyImageSize = 20;
+    namespace up = svc::upload;
+    constexpr uint32_t kRequestSize = svc::image::kPreviousSize;
     uint8_t request[kRequestSize] = {};
-    uint8_t replyFrame[kReplySize] = {};
-    request[0] = kImageTypeBootBios;
-    request[message::kFunction] = function::kFirmwareUpload;
-    QvsLib2Request r = MakeRequest(adapterKey, request, kRequestSize, replyFrame, kReplySize, kRequestSize);
+    uint8_t replyFrame[up::kReplySize] = {};
+    request[svc::image::kImageType] = up::kImageTypeBootBios;
+    request[message::kFunction] = up::kFunction;
+    QvsLib2Request r = MakeRequest(adapterKey, request, kRequestSize, replyFrame, up::kReplySize, kRequestSize);
     if (QvsLib2IssueRequest(&r) != kQvsOk || (r.status.iocStatus & message::kStatusMask) != 0) return 0;
-    return static_cast<uint32_t>(Le(Bytes(replyFrame, replyFrame + kReplySize), kReplyImageSize, 4));
+    return static_cast<uint32_t>(Le(Bytes(replyFrame, replyFrame + up::kReplySize), up::kReplyActualImageSize, 4));
 }
 
 }  // namespace
@@ -150,18 +141,18 @@ ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& a) {
     if (ir) a["maxVolumes"] = Le(facts, facts::kMaxVolumes, 1);
     a["scsiId"] = info.scsiId;
     Bytes sasIoUnit;
-    ReadPage(key, page::kTypeExtended, 0, kExtSasIoUnit, 0, kPageModeCurrent, sasIoUnit);
-    a["phys"] = Le(sasIoUnit, kSasIoUnitPhyCount, 1);
+    ReadPage(key, page::kTypeExtended, 0, page::kExtSasIoUnit, 0, kPageModeCurrent, sasIoUnit);
+    a["phys"] = Le(sasIoUnit, page::sasiounit0::kNumPhys, 1);
     // Only IR firmware reports its own SAS address (as the RAID
     // configuration's owner); the emulator derives it alike otherwise.
     Bytes raidConfig;
     if (ir && ReadPage(key, page::kTypeExtended, 0, page::kExtRaidConfig, page::kFormActiveConfig, kPageModeCurrent,
                        raidConfig))
-        a["sasAddress"] = HexNumber(Le(raidConfig, kRaidConfigOwnerAddress, 8));
+        a["sasAddress"] = HexNumber(Le(raidConfig, page::raidcfg0::kOwnerSasAddress, 8));
     Bytes mfg0;
-    ReadPage(key, kPageManufacturing, 0, 0, 0, kPageModeCurrent, mfg0);
-    a["chipName"] = FieldText(mfg0, page::mfg0::kChipName, kNameWidth);
-    a["boardName"] = FieldText(mfg0, kBoardNameAt, kNameWidth);
+    ReadPage(key, page::kTypeManufacturing, 0, 0, 0, kPageModeCurrent, mfg0);
+    a["chipName"] = FieldText(mfg0, page::mfg0::kChipName, page::mfg0::kNameSize);
+    a["boardName"] = FieldText(mfg0, page::mfg0::kBoardName, page::mfg0::kNameSize);
     a["driverVersion"] = DriverVersion(driver.record);
     a["adapterType"] = driver.record.adapterType;
     a["biosVersion"] = HexNumber(driver.record.biosVersion);

@@ -2,8 +2,8 @@
 // members and background operations, and its event log.
 #include <algorithm>
 
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/pages.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
 
@@ -171,18 +171,18 @@ void CaptureEventLog(uint32_t adapterKey, Json& adapter) {
     uint64_t newest = 0;
     Bytes p;
     if (ReadPage(adapterKey, page::kTypeExtended, 0, page::kExtLog, 0, kPageModeCurrent, p)) {
-        constexpr size_t kSequence = 8, kLocale = 10, kCode = 12, kData = 16, kDataSize = 32;
-        for (uint64_t e = 0; e < Le(p, page::log0::kNumEntries, 2); ++e) {
-            const size_t at = page::log0::kEntries + e * page::log0::kEntrySize;
-            if (at + page::log0::kEntrySize > p.size()) break;
-            Bytes data(p.begin() + at + kData, p.begin() + at + kData + kDataSize);
+        using namespace page::log0;
+        for (uint64_t e = 0; e < Le(p, kNumEntries, 2); ++e) {
+            const size_t at = kEntries + e * kEntrySize;
+            if (at + kEntrySize > p.size()) break;
+            Bytes data(p.begin() + at + kEntryData, p.begin() + at + kEntryData + kEntryDataSize);
             while (!data.empty() && data.back() == 0) data.pop_back();
-            const uint64_t timestamp = Le(p, at, 4);
+            const uint64_t timestamp = Le(p, at + kEntryTimestamp, 4);
             newest = std::max(newest, timestamp);
             log.push_back(Json{{"timestamp", timestamp},
-                               {"sequence", Le(p, at + kSequence, 2)},
-                               {"locale", HexNumber(Le(p, at + kLocale, 2))},
-                               {"code", HexNumber(Le(p, at + kCode, 2))},
+                               {"sequence", Le(p, at + kEntrySequence, 2)},
+                               {"locale", HexNumber(Le(p, at + kEntryLocale, 2))},
+                               {"code", HexNumber(Le(p, at + kEntryCode, 2))},
                                {"data", HexBytes(data)}});
         }
     }

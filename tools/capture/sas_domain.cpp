@@ -1,7 +1,7 @@
 // Enclosures, expanders and end devices, from the SAS pages and each drive's
 // own answers.
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/pages.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/drive_identity.h"
 #include "tools/capture/library_reads.h"
@@ -12,31 +12,6 @@ namespace {
 
 constexpr uint32_t kFirst = page::kStartHandle;
 
-namespace encl {
-constexpr size_t kFirstSlot = page::encl0::kStartSlot;
-constexpr size_t kSepHandle = 30;
-}  // namespace encl
-
-namespace expander {
-constexpr size_t kEnclosure = 10;
-constexpr size_t kSasAddress = 12;
-constexpr size_t kHandle = 24;
-constexpr size_t kParent = 26;
-constexpr size_t kPhys = 32;
-}  // namespace expander
-
-namespace device {
-constexpr size_t kParent = 20;
-constexpr size_t kDeviceName = 36;
-}  // namespace device
-
-namespace iounit0 {
-constexpr size_t kPhyCount = 12;
-constexpr size_t kPhys = 16;
-constexpr size_t kPhySize = 16;
-constexpr size_t kAttachedHandle = 8;
-}  // namespace iounit0
-
 Json Enclosures(uint32_t key) {
     Json list = Json::array();
     WalkPages(key, page::kTypeExtended, 0, page::kExtSasEnclosure, kFirst, page::encl0::kEnclosureHandle, 2,
@@ -44,8 +19,8 @@ Json Enclosures(uint32_t key) {
                   list.push_back(Json{{"handle", Le(p, page::encl0::kEnclosureHandle, 2)},
                                       {"logicalId", HexNumber(Le(p, page::encl0::kLogicalId, 8))},
                                       {"slots", Le(p, page::encl0::kNumSlots, 2)},
-                                      {"firstSlot", Le(p, encl::kFirstSlot, 2)},
-                                      {"sep", Le(p, encl::kSepHandle, 2)}});
+                                      {"firstSlot", Le(p, page::encl0::kStartSlot, 2)},
+                                      {"sep", Le(p, page::encl0::kSepDevHandle, 2)}});
               });
     return list;
 }
@@ -56,17 +31,18 @@ Json Expanders(uint32_t key) {
     Bytes ioUnit;
     ReadPage(key, page::kTypeExtended, 0, page::kExtSasIoUnit, 0, kPageModeCurrent, ioUnit);
     Json list = Json::array();
-    WalkPages(key, page::kTypeExtended, 0, page::kExtSasExpander, kFirst, expander::kHandle, 2, [&](const Bytes& p) {
-        const uint64_t handle = Le(p, expander::kHandle, 2);
-        const uint64_t parent = Le(p, expander::kParent, 2);
+    WalkPages(key, page::kTypeExtended, 0, page::kExtSasExpander, kFirst, page::sasexp0::kDevHandle, 2, [&](const Bytes& p) {
+        const uint64_t handle = Le(p, page::sasexp0::kDevHandle, 2);
+        const uint64_t parent = Le(p, page::sasexp0::kParentDevHandle, 2);
         Json e{{"handle", handle},
                {"parent", parent},
-               {"enclosure", Le(p, expander::kEnclosure, 2)},
-               {"sasAddress", HexNumber(Le(p, expander::kSasAddress, 8))},
-               {"phys", Le(p, expander::kPhys, 1)}};
+               {"enclosure", Le(p, page::sasexp0::kEnclosureHandle, 2)},
+               {"sasAddress", HexNumber(Le(p, page::sasexp0::kSasAddress, 8))},
+               {"phys", Le(p, page::sasexp0::kNumPhys, 1)}};
         int first = -1, width = 0;
-        for (uint64_t phy = 0; phy < Le(ioUnit, iounit0::kPhyCount, 1); ++phy) {
-            if (Le(ioUnit, iounit0::kPhys + phy * iounit0::kPhySize + iounit0::kAttachedHandle, 2) != handle) continue;
+        for (uint64_t phy = 0; phy < Le(ioUnit, page::sasiounit0::kNumPhys, 1); ++phy) {
+            const size_t entry = page::sasiounit0::kPhys + phy * page::sasiounit0::kPhySize;
+            if (Le(ioUnit, entry + page::sasiounit0::kPhyAttachedDevHandle, 2) != handle) continue;
             if (first < 0) first = static_cast<int>(phy);
             ++width;
         }
@@ -113,11 +89,11 @@ Json Devices(const ObjectKeys& keys) {
                          {"enclosureProcessor", sep},
                          {"enclosure", Le(p, page::sasdev0::kEnclosureHandle, 2)},
                          {"slot", Le(p, page::sasdev0::kSlot, 2)},
-                         {"parent", Le(p, device::kParent, 2)},
+                         {"parent", Le(p, page::sasdev0::kParentDevHandle, 2)},
                          {"phy", Le(p, page::sasdev0::kPhyNumber, 1)},
                          {"protocol", sata ? "SATA" : "SAS"},
                          {"sasAddress", HexNumber(Le(p, page::sasdev0::kSasAddress, 8))},
-                         {"deviceName", HexNumber(Le(p, device::kDeviceName, 8))},
+                         {"deviceName", HexNumber(Le(p, page::sasdev0::kDeviceName, 8))},
                          {"accessStatus", Le(p, page::sasdev0::kAccessStatus, 1)},
                          {"partialCapable", (flags & page::sasdev0::kFlagPartialCapable) != 0},
                          {"slumberCapable", (flags & page::sasdev0::kFlagSlumberCapable) != 0}};

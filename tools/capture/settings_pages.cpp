@@ -1,8 +1,8 @@
 // The settings pages the firmware stores in three copies, captured as the
 // images themselves: whatever a host or the factory put there comes back
 // byte for byte.
-#include "lib/api/pages.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/pages.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
 

@@ -58,18 +58,6 @@ constexpr uint32_t kReplyFramesAllocated = 16;
 constexpr uint32_t kSenseBufferBytes = 252;
 constexpr uint16_t kMessageSlot = 1;
 
-// Common frame fields.
-namespace frame {
-constexpr uint32_t kDevHandle = 0;      // u16: SCSI I/O device handle, toolbox tool code
-constexpr uint32_t kSenseAddress = 12;  // u32, SCSI I/O and RAID pass-through
-constexpr uint32_t kScsiState = 13;     // u8 of their replies
-constexpr uint8_t kScsiStateSenseValid = 0x01;
-constexpr uint32_t kSglOffsetWords = 20;
-}  // namespace frame
-
-constexpr uint16_t kToolDiagnostic = 3;
-constexpr uint16_t kToolIsthmus = 6;
-
 // Reply descriptor: flags (low 4 bits the type), MSI-X index, slot, frame address.
 namespace replydesc {
 constexpr uint32_t kFlags = 0;

@@ -6,6 +6,7 @@
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/scsi_io.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 
@@ -83,7 +84,7 @@ void CopyReplyFrame(MuAdapter& a, uint16_t slot, QvsLib2Request& r) {
     const auto* replyFrame = static_cast<const uint8_t*>(q.replyFramePool.host);
     Copy(r.reply, replyFrame, Smaller(r.replyCapacity, MuReplyFrameBytes(a)));
     if (kBuild.senseBuffer && r.sense != nullptr && CarriesSense(wire::Get8(replyFrame, message::kFunction)) &&
-        (wire::Get8(replyFrame, frame::kScsiState) & frame::kScsiStateSenseValid)) {
+        (wire::Get8(replyFrame, scsiio::kReplyScsiState) & scsiio::kStateSenseValid)) {
         Copy(r.sense, MuSlotHost(q.senseBuffer, kSenseBufferBytes, slot), Smaller(r.senseLength, kSenseBufferBytes));
     }
 }

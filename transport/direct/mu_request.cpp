@@ -4,6 +4,8 @@
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
+#include "lib/api/wire/scsi_io.h"
+#include "lib/api/wire/service_frames.h"
 #include "transport/direct/message_unit.h"
 #include "transport/direct/mu_profile.h"
 
@@ -22,14 +24,14 @@ void Fill(void* to, uint8_t value, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) d[i] = value;
 }
 
-uint16_t ToolCode(const uint8_t* frame) { return wire::Get16(frame, frame::kDevHandle); }
+uint16_t ToolCode(const uint8_t* frame) { return wire::Get16(frame, svc::toolbox::kTool); }
 
 bool CarriesSense(uint8_t function) {
     return function == function::kScsiIo || function == function::kRaidScsiPassthrough;
 }
 
 bool MovesBothWays(uint8_t function, const uint8_t* frame, const QvsLib2Request& r) {
-    const bool bothWayFunction = (function == function::kToolbox && ToolCode(frame) == kToolDiagnostic) ||
+    const bool bothWayFunction = (function == function::kToolbox && ToolCode(frame) == svc::toolbox::kToolDiagCommand) ||
                                  function == function::kSmpPassthrough;
     return bothWayFunction && r.dataOutLength != 0 && r.dataInLength != 0;
 }
@@ -45,7 +47,7 @@ bool UsesIeeeElements(const MuAdapter& a, uint8_t function, const uint8_t* frame
         case function::kFirmwareDownload:
         case function::kDataFunction0B:
         case function::kDataFunction0C: return true;
-        case function::kToolbox: return ToolCode(frame) == kToolIsthmus;
+        case function::kToolbox: return ToolCode(frame) == svc::toolbox::kToolIsthmus;
         default: return false;
     }
 }
@@ -109,7 +111,7 @@ QvsLib2Status PostRequest(MuAdapter& a, const uint8_t* frame, uint16_t slot) {
     uint8_t descriptor[8] = {};
     wire::Put8(descriptor, 0, scsi ? requestdesc::kFlagsScsiIo : requestdesc::kFlagsDefault);
     wire::Put16(descriptor, 2, slot);
-    wire::Put16(descriptor, 6, scsi ? wire::Get16(frame, frame::kDevHandle) : 0);
+    wire::Put16(descriptor, 6, scsi ? wire::Get16(frame, scsiio::kDevHandle) : 0);
     const bool low = PalRegWrite32(a.window, reg::kRequestPostLow, wire::Get32(descriptor, 0));
     const bool high = PalRegWrite32(a.window, reg::kRequestPostHigh, wire::Get32(descriptor, 4));
     return low && high ? kQvsOk : kQvsFailed;
@@ -140,11 +142,11 @@ QvsLib2Status MuIssueRequest(MuAdapter& a, QvsLib2Request& r) {
     auto* callerFrame = static_cast<uint8_t*>(r.requestFrame);
     const uint8_t function = wire::Get8(callerFrame, message::kFunction);
     // The caller's frame takes these stores only where it has the fields.
-    if (CarriesSense(function) && r.requestLength >= frame::kSglOffsetWords + 1) {
-        wire::Put8(callerFrame, frame::kSglOffsetWords, static_cast<uint8_t>(r.frameLength / 4));
+    if (CarriesSense(function) && r.requestLength >= scsiio::kSglOffset + 1) {
+        wire::Put8(callerFrame, scsiio::kSglOffset, static_cast<uint8_t>(r.frameLength / 4));
         if (kBuild.senseBuffer) {
             Fill(MuSlotHost(q.senseBuffer, kSenseBufferBytes, slot), 0, kSenseBufferBytes);
-            wire::Put32(callerFrame, frame::kSenseAddress,
+            wire::Put32(callerFrame, scsiio::kSenseAddress,
                         static_cast<uint32_t>(MuSlotDevice(q.senseBuffer, kSenseBufferBytes, slot)));
         }
     }

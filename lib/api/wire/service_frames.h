@@ -1,6 +1,7 @@
-// Frame layouts of the adapter services that no command of the program uses:
-// Port Facts, firmware download, toolbox, SMP passthrough, SAS IO unit
-// control and SCSI task management, as the library builds and reads them.
+// Frame layouts of the adapter services, as the library builds and reads
+// them: Port Facts, firmware upload and download, toolbox, SMP passthrough,
+// SAS IO unit control and SCSI task management. Of these only the upload of
+// the boot BIOS serves a command of the program (its version).
 #pragma once
 
 #include <stdint.h>
@@ -22,12 +23,12 @@ constexpr uint32_t kReplyPortType = 21;    // u8
 constexpr uint32_t kReplyMaxPostedCmdBuffers = 22;  // u16
 }  // namespace portfacts
 
-// Offset and size of a piece sit where firmware upload keeps them: directly
-// in the frame on current adapters, in a transaction element on earlier ones.
-namespace download {
-constexpr uint8_t kFunction = function::kFirmwareDownload;
-constexpr uint32_t kImageType = 0;         // u8
-constexpr uint8_t kFlagLastSegment = 0x01; // message flags
+// Firmware upload and download move an image one piece at a time, in frames
+// of one layout: offset and size of a piece sit directly in the frame on
+// current adapters, in a transaction element on earlier ones. The piece is
+// the data element that follows the frame.
+namespace image {
+constexpr uint32_t kImageType = 0;  // u8
 constexpr uint32_t kCurrentSize = 32;
 constexpr uint32_t kCurrentOffset = 24;
 constexpr uint32_t kCurrentLength = 28;
@@ -36,13 +37,25 @@ constexpr uint32_t kPreviousDetailsLength = 22;
 constexpr uint8_t kDetailsLength = 12;
 constexpr uint32_t kPreviousOffset = 28;
 constexpr uint32_t kPreviousLength = 32;
+}  // namespace image
+
+namespace upload {
+constexpr uint8_t kFunction = function::kFirmwareUpload;
+constexpr uint8_t kImageTypeBootBios = 2;
+constexpr uint32_t kReplySize = 24;
+constexpr uint32_t kReplyActualImageSize = 20;  // u32: the whole image's size
+}  // namespace upload
+
+namespace download {
+constexpr uint8_t kFunction = function::kFirmwareDownload;
+constexpr uint8_t kFlagLastSegment = 0x01;  // message flags
 constexpr uint32_t kReplySize = 20;
 constexpr uint32_t kTimeoutSeconds = 60;
 }  // namespace download
 
 namespace toolbox {
 constexpr uint8_t kFunction = function::kToolbox;
-constexpr uint32_t kTool = 0;  // u8
+constexpr uint32_t kTool = 0;  // u8 (the message unit reads the u16 there)
 constexpr uint32_t kTimeoutSeconds = 512;
 constexpr uint32_t kReplySize = 24;
 
@@ -61,6 +74,10 @@ constexpr uint32_t kDiagDataElement = 48;
 constexpr uint32_t kDiagCommandLength = 12;  // u32
 constexpr uint32_t kDiagOutputCapacity = 16; // u32
 constexpr uint32_t kDiagReplyOutputLength = 20;  // u32
+
+// Tool 6: the library never sends it, but the message unit must know it,
+// whose data element differs from the other tools' on current adapters.
+constexpr uint8_t kToolIsthmus = 6;
 }  // namespace toolbox
 
 namespace smp {

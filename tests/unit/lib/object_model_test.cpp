@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "lib/api/pages.h"
+#include "lib/api/wire/pages.h"
 #include "tests/unit/lib/emu_fixture.h"
 
 namespace {

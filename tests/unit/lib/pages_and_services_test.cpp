@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "lib/api/pages.h"
+#include "lib/api/wire/pages.h"
 #include "lib/bios_image.h"
 #include "lib/config_page.h"
 #include "lib/scsi_passthrough.h"

@@ -1,6 +1,6 @@
 // Configuration page types, numbers and field offsets. Offsets count from the
 // start of the page, header included. One definition per field, used by the
-// library and the commands alike.
+// library, the commands and the capture tool alike.
 #pragma once
 
 #include <stdint.h>
@@ -35,7 +35,8 @@ constexpr uint8_t kExtLog = 0x14;
 constexpr uint8_t kExtSasEnclosure = 0x15;
 constexpr uint8_t kExtRaidConfig = 0x16;
 
-// Page-address forms.
+// Page-address forms, in the top four bits of the page address.
+constexpr uint32_t kFormMask = 0xF0000000;
 constexpr uint32_t kFormGetNext = 0x00000000;
 constexpr uint32_t kFormVolumeByHandle = 0x10000000;
 constexpr uint32_t kFormDiskByNumber = 0x10000000;
@@ -174,6 +175,9 @@ constexpr uint32_t kWwid = 48;
 
 namespace mfg0 {
 constexpr uint32_t kChipName = 4;
+constexpr uint32_t kBoardName = 28;
+constexpr uint32_t kBoardTracer = 60;
+constexpr uint32_t kNameSize = 16;  // of each of the three
 }  // namespace mfg0
 
 namespace mfg4 {
@@ -246,17 +250,34 @@ constexpr uint16_t kPathInvalid = 0x0001;
 constexpr uint16_t kPathBroken = 0x0002;
 }  // namespace disk1
 
+namespace sasiounit0 {
+constexpr uint32_t kNumPhys = 12;
+constexpr uint32_t kPhys = 16;
+constexpr uint32_t kPhySize = 16;
+constexpr uint32_t kPhyAttachedDevHandle = 8;  // within a phy entry
+}  // namespace sasiounit0
+
+namespace sasexp0 {
+constexpr uint32_t kEnclosureHandle = 10;
+constexpr uint32_t kSasAddress = 12;
+constexpr uint32_t kDevHandle = 24;
+constexpr uint32_t kParentDevHandle = 26;
+constexpr uint32_t kNumPhys = 32;
+}  // namespace sasexp0
+
 namespace sasdev0 {
 constexpr uint32_t kSize = 56;
 constexpr uint32_t kSlot = 8;
 constexpr uint32_t kEnclosureHandle = 10;
 constexpr uint32_t kSasAddress = 12;
+constexpr uint32_t kParentDevHandle = 20;
 constexpr uint32_t kPhyNumber = 22;
 constexpr uint32_t kAccessStatus = 23;
 constexpr uint32_t kDevHandle = 24;
 constexpr uint32_t kDeviceInfo = 28;
 constexpr uint32_t kFlags = 32;
 constexpr uint32_t kPhysicalPort = 34;
+constexpr uint32_t kDeviceName = 36;
 
 constexpr uint8_t kAccessStatusUnusable = 7;
 constexpr uint32_t kInfoSataDevice = 0x0080;
@@ -277,6 +298,13 @@ namespace log0 {
 constexpr uint32_t kNumEntries = 16;
 constexpr uint32_t kEntries = 20;
 constexpr uint32_t kEntrySize = 48;
+// Within an entry.
+constexpr uint32_t kEntryTimestamp = 0;
+constexpr uint32_t kEntrySequence = 8;
+constexpr uint32_t kEntryLocale = 10;
+constexpr uint32_t kEntryCode = 12;
+constexpr uint32_t kEntryData = 16;
+constexpr uint32_t kEntryDataSize = 32;
 }  // namespace log0
 
 namespace encl0 {
@@ -285,6 +313,7 @@ constexpr uint32_t kLogicalId = 12;
 constexpr uint32_t kEnclosureHandle = 22;
 constexpr uint32_t kNumSlots = 24;
 constexpr uint32_t kStartSlot = 26;
+constexpr uint32_t kSepDevHandle = 30;
 }  // namespace encl0
 
 namespace raidcfg0 {
@@ -292,6 +321,7 @@ constexpr uint32_t kFixedSize = 48;
 constexpr uint32_t kNumHotSpares = 8;
 constexpr uint32_t kNumPhysDisks = 9;
 constexpr uint32_t kNumVolumes = 10;
+constexpr uint32_t kOwnerSasAddress = 16;
 constexpr uint32_t kNumElements = 44;
 constexpr uint32_t kElements = 48;
 constexpr uint32_t kElementSize = 8;
