@@ -31,14 +31,15 @@ Json Expanders(uint32_t key) {
     Bytes ioUnit;
     ReadPage(key, page::kTypeExtended, 0, page::kExtSasIoUnit, 0, kPageModeCurrent, ioUnit);
     Json list = Json::array();
-    WalkPages(key, page::kTypeExtended, 0, page::kExtSasExpander, kFirst, page::sasexp0::kDevHandle, 2, [&](const Bytes& p) {
-        const uint64_t handle = Le(p, page::sasexp0::kDevHandle, 2);
-        const uint64_t parent = Le(p, page::sasexp0::kParentDevHandle, 2);
+    namespace exp0 = page::sasexp0;
+    WalkPages(key, page::kTypeExtended, 0, page::kExtSasExpander, kFirst, exp0::kDevHandle, 2, [&](const Bytes& p) {
+        const uint64_t handle = Le(p, exp0::kDevHandle, 2);
+        const uint64_t parent = Le(p, exp0::kParentDevHandle, 2);
         Json e{{"handle", handle},
                {"parent", parent},
-               {"enclosure", Le(p, page::sasexp0::kEnclosureHandle, 2)},
-               {"sasAddress", HexNumber(Le(p, page::sasexp0::kSasAddress, 8))},
-               {"phys", Le(p, page::sasexp0::kNumPhys, 1)}};
+               {"enclosure", Le(p, exp0::kEnclosureHandle, 2)},
+               {"sasAddress", HexNumber(Le(p, exp0::kSasAddress, 8))},
+               {"phys", Le(p, exp0::kNumPhys, 1)}};
         int first = -1, width = 0;
         for (uint64_t phy = 0; phy < Le(ioUnit, page::sasiounit0::kNumPhys, 1); ++phy) {
             const size_t entry = page::sasiounit0::kPhys + phy * page::sasiounit0::kPhySize;

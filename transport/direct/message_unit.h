@@ -45,7 +45,7 @@ struct MuState {
 struct MuAdapter {
     PalAdapter* window;
     uint8_t iocFacts[kIocFactsSize];  // as MuProbe read them; zero when not read
-    bool currentGeneration;              // selects the IEEE data elements
+    bool currentGeneration;           // selects the IEEE data elements
     MuState queues;
 };
 

@@ -31,8 +31,8 @@ bool CarriesSense(uint8_t function) {
 }
 
 bool MovesBothWays(uint8_t function, const uint8_t* frame, const QvsLib2Request& r) {
-    const bool bothWayFunction = (function == function::kToolbox && ToolCode(frame) == svc::toolbox::kToolDiagCommand) ||
-                                 function == function::kSmpPassthrough;
+    const bool diagnostic = function == function::kToolbox && ToolCode(frame) == svc::toolbox::kToolDiagCommand;
+    const bool bothWayFunction = diagnostic || function == function::kSmpPassthrough;
     return bothWayFunction && r.dataOutLength != 0 && r.dataInLength != 0;
 }
 
