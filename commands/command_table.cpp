@@ -20,10 +20,10 @@ namespace {
 
 constexpr uint8_t kThisProgram = profile::kLinux ? kLinuxProgram : profile::kUefi ? kUefiProgram : kDosProgram;
 
-// Only the DOS program is linked with MFGPAGE's handler, and with the
-// passcode behind it; the others must not even name it.
+// Only the program MFGPAGE's row names is linked with its handler, and with
+// the passcode behind it; the others must not even name it.
 constexpr CommandHandler MfgPageHandler() {
-    if constexpr (profile::kDos) {
+    if constexpr ((kThisProgram & kDosProgram) != 0) {
         return CmndMfgPage;
     } else {
         return nullptr;

@@ -3,7 +3,7 @@
 #include "commands/controller.h"
 #include "commands/report.h"
 #include "lib/api/qvslib2.h"
-#include "platform/common/build_profile.h"
+#include "platform/common/profile_traits.h"
 #include "platform/pal.h"
 
 namespace {
@@ -30,15 +30,15 @@ const char* StateWord(uint32_t state) {
 void PrintProgress(uint64_t total, uint64_t remaining) {
     PalPrintf("  Volume size (in sectors)                : %lld\n", static_cast<long long>(total));
     PalPrintf("  Number of remaining sectors             : %lld\n", static_cast<long long>(remaining));
-#if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
-    const uint64_t hundredth = total / 100;
-    PalPrintf("  Percentage complete                     : %2d%%\n",
-              hundredth ? static_cast<int>((total - remaining) / hundredth) : 0);
-#else
-    const double done = static_cast<double>(static_cast<long long>(total) - static_cast<long long>(remaining));
-    PalPrintf("  Percentage complete                     : %.2f%%\n",
-              done / static_cast<double>(static_cast<long long>(total)) * 100.0);
-#endif
+    if constexpr (profile::kTraits.integerPercent) {
+        const uint64_t hundredth = total / 100;
+        PalPrintf("  Percentage complete                     : %2d%%\n",
+                  hundredth ? static_cast<int>((total - remaining) / hundredth) : 0);
+    } else {
+        const double done = static_cast<double>(static_cast<long long>(total) - static_cast<long long>(remaining));
+        PalPrintf("  Percentage complete                     : %.2f%%\n",
+                  done / static_cast<double>(static_cast<long long>(total)) * 100.0);
+    }
 }
 
 // Prints one volume; false when its indicator data cannot be right.

@@ -5,52 +5,43 @@
 #include "commands/run_options.h"
 #include "frontend/dispatch.h"
 #include "lib/api/qvslib2.h"
-#include "platform/common/build_profile.h"
-#include "platform/pal.h"
-#if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
-#include "frontend/firmware_drivers.h"
 #include "lib/api/teardown.h"
-#endif
+#include "platform/common/profile_traits.h"
+#include "platform/pal.h"
 
 namespace {
 
 constexpr const char* kVersion = "17.00.00.00";
 constexpr const char* kBuildDate = "2018.04.02";
 
-void ExitCleanup() {
+void ExitCleanup(const PlatformHooks& hooks) {
     ReleaseDeviceLists();
-#if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
     // The controllers go back to their driver only once nothing of ours
     // is left in them.
-    QvsLib2Teardown();
-    PalReattachControllerDrivers();
-#endif
+    if constexpr (profile::kTraits.releaseLibraryAtExit) QvsLib2Teardown();
+    if (hooks.libraryEnded != nullptr) hooks.libraryEnded();
 }
 
-// The UEFI program takes the controllers from their driver once the
-// library is up.
-uint32_t StartLibrary() {
+uint32_t StartLibrary(const PlatformHooks& hooks) {
     const uint32_t status = QvsLib2Init();
-#if QUILLARC_PROFILE == QUILLARC_PROFILE_UEFI
     if (status != 0) {
-        PalPrintf("\nFailed in QvsLib2Init \n");
+        if (profile::kTraits.libraryStartFailure != nullptr) PalPrintf("%s", profile::kTraits.libraryStartFailure);
         return status;
     }
-    PalDetachControllerDrivers();
-#endif
+    if (hooks.libraryStarted != nullptr) hooks.libraryStarted();
     return status;
 }
 
 // The end of every run: in JSON mode the document takes the place of the
 // closing line.
-int FinishRun(int exitStatus) {
-    ExitCleanup();
+int FinishRun(int exitStatus, const PlatformHooks& hooks) {
+    ExitCleanup(hooks);
     return IsJsonMode() ? JsonFinishRun(exitStatus) : exitStatus;
 }
 
 }  // namespace
 
-int QuillarcMain(uint32_t argc, char** argv) {
+int QuillarcMain(uint32_t argc, char** argv, const PlatformHooks& hooks) {
     // The options are taken out of argv; the JSON document records the
     // arguments as they were typed.
     const uint32_t typedCount = argc;
@@ -70,9 +61,9 @@ int QuillarcMain(uint32_t argc, char** argv) {
 
     InitDebugSettings();
 
-    if (StartLibrary() != 0) {
+    if (StartLibrary(hooks) != 0) {
         PalPrintf("QUILLARC: Error in Initialization.\n");
-        return FinishRun(1);
+        return FinishRun(1, hooks);
     }
     // A dry run looks and checks; the library refuses anything that writes,
     // whatever a command does.
@@ -85,7 +76,7 @@ int QuillarcMain(uint32_t argc, char** argv) {
     QvsLib2EndCommand();
     if (result == 1) {
         if (!IsJsonMode()) PalPrintf("QUILLARC: Utility Completed Successfully.\n");
-        return FinishRun(0);
+        return FinishRun(0, hooks);
     }
-    return FinishRun(1);
+    return FinishRun(1, hooks);
 }

@@ -10,7 +10,7 @@
 #include "lib/identity.h"
 #include "lib/mapping.h"
 #include "lib/physdisk_info.h"
-#include "platform/common/build_profile.h"
+#include "platform/common/profile_traits.h"
 #include "platform/pal.h"
 
 namespace {
@@ -99,9 +99,7 @@ void RemoveDevice(AdapterObject& a, DeviceObject* d) {
 // A device that cannot be identified is left out of the model.
 QvsLib2Status AddIdentifiedDevice(AdapterObject& a, uint16_t handle) {
     uint32_t bus = 0, target = 0;
-    // Without an operating system there is no host numbering to ask for:
-    // the direct programs register every device at 0/0.
-    if (!profile::kDirect) {
+    if (profile::kTraits.hostDeviceNumbers) {
         const QvsLib2Status mapped = MapHandleToBusTarget(a, handle, &bus, &target);
         if (mapped != kQvsOk) return mapped;
     }

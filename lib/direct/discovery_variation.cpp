@@ -10,7 +10,7 @@
 #include "lib/direct/pci_discovery.h"
 #include "lib/discovery.h"
 #include "lib/scan.h"
-#include "platform/common/build_profile.h"
+#include "platform/common/profile_traits.h"
 #include "platform/pal.h"
 #include "transport/direct/message_unit.h"
 
@@ -50,8 +50,7 @@ void FillFromPci(AdapterObject& a, const PciFunction& f) {
     info.subsystemDeviceId = f.subsystemDeviceId;
     info.subsystemVendorId = f.subsystemVendorId;
     info.pciLocation = f.pciLocation;
-    // DOS has no PCI segments; the word stays 0 there whatever the walk says.
-    info.reserved1 = profile::kUefi ? f.segment : 0;
+    info.reserved1 = profile::kTraits.pciSegments ? f.segment : 0;
 }
 
 // The record's fields that need no request.

@@ -2,6 +2,7 @@
 
 #include "frontend/entry.h"
 #include "platform/pal.h"
+#include "platform/uefi/firmware_drivers.h"
 
 namespace uefi {
 
@@ -67,7 +68,9 @@ int RunProgram(EFI_HANDLE image, EFI_SYSTEM_TABLE* system) {
     }
     if (made == argc) {
         argv[argc] = nullptr;
-        status = QuillarcMain(static_cast<uint32_t>(argc), argv);
+        // The controllers' own driver stands aside while the program drives
+        // them.
+        status = QuillarcMain(static_cast<uint32_t>(argc), argv, {DetachControllerDrivers, ReattachControllerDrivers});
     }
     for (UINTN i = 0; i < made; ++i) PalFree(owned[i]);
     PalFree(owned);

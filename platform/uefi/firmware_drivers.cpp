@@ -92,11 +92,7 @@ void DetachFrom(EFI_HANDLE controller) {
 
 const DetachedDriverTable& DetachedDrivers() { return g_table; }
 
-}  // namespace uefi
-
-using namespace uefi;
-
-void PalDetachControllerDrivers() {
+void DetachControllerDrivers() {
     PalMemSet(&g_table, 0, sizeof g_table);
     EFI_BOOT_SERVICES* bs = g_firmware.boot;
     UINTN count = 0;
@@ -119,7 +115,7 @@ void PalDetachControllerDrivers() {
     bs->FreePool(handles);
 }
 
-void PalReattachControllerDrivers() {
+void ReattachControllerDrivers() {
     for (uint32_t i = 0; i < g_table.count; ++i) {
         PalPrintf("\n\nQUILLARC: Reconnecting the EFI Driver. Please wait...\n");
         // The firmware picks the driver; it may be a newer one than we took
@@ -133,3 +129,5 @@ void PalReattachControllerDrivers() {
     }
     g_table.count = 0;
 }
+
+}  // namespace uefi

@@ -4,7 +4,6 @@
 
 #include <stdint.h>
 
-#include "frontend/firmware_drivers.h"
 #include "platform/uefi/uefi.h"
 
 namespace uefi {
@@ -23,5 +22,11 @@ struct DetachedDriverTable {
 };
 
 const DetachedDriverTable& DetachedDrivers();
+
+// Once the library is up. Tells the user about each driver it disconnects;
+// a failure is reported and the program goes on.
+void DetachControllerDrivers();
+// At exit, after the library gave every controller's buffers back.
+void ReattachControllerDrivers();
 
 }  // namespace uefi

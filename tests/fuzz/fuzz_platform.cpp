@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "frontend/firmware_drivers.h"
 #include "platform/pal.h"
 
 namespace fuzzplatform {
@@ -130,8 +129,3 @@ int PalLocalTime(PalDateTime* now) {
 void PalQSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*)) {
     if (count > 1) qsort(base, count, size, compare);
 }
-
-// No firmware driver owns the emulated controllers here, so there is nothing
-// to take from one at start or hand back at exit.
-void PalDetachControllerDrivers() {}
-void PalReattachControllerDrivers() {}

@@ -1,0 +1,33 @@
+// What shared code does differently per program, as values of one record.
+// Each program has its record below; QUILLARC_PROFILE picks the build's, so
+// the code that reads a value reads the same in every build. Behaviour that
+// only one platform has is a hook that platform fills in (frontend/entry.h).
+#pragma once
+
+#include "platform/common/build_profile.h"
+
+struct ProfileTraits {
+    // Printed before the common message when the library cannot start.
+    const char* libraryStartFailure;
+    // At exit the library gives back every buffer the controllers know, so
+    // that their own firmware driver can take them over again.
+    bool releaseLibraryAtExit;
+    // A background operation's progress as a whole percent: the firmware's
+    // formatting has no floating point.
+    bool integerPercent;
+    // Devices carry the host's bus/target numbers; without an operating
+    // system there is no host numbering and every device sits at 0/0.
+    bool hostDeviceNumbers;
+    // An adapter's PCI segment goes into its record; DOS has no segments.
+    bool pciSegments;
+};
+
+namespace profile {
+
+constexpr ProfileTraits kLinuxTraits{nullptr, false, false, true, false};
+constexpr ProfileTraits kUefiTraits{"\nFailed in QvsLib2Init \n", true, true, false, true};
+constexpr ProfileTraits kDosTraits{nullptr, false, false, false, false};
+
+inline constexpr const ProfileTraits& kTraits = kLinux ? kLinuxTraits : kUefi ? kUefiTraits : kDosTraits;
+
+}  // namespace profile
