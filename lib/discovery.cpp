@@ -9,9 +9,10 @@
 #include "lib/bios_image.h"
 #include "lib/config_page.h"
 #include "lib/context.h"
-#include "lib/discovery_variation.h"
 #include "lib/ioc_facts.h"
 #include "lib/scan.h"
+#include "lib/transport.h"
+#include "platform/common/profile_traits.h"
 #include "platform/pal.h"
 
 AdapterObject* NewAdapter(const void* transportHandle, uint32_t iocNumber) {
@@ -136,6 +137,25 @@ void ReadBiosVersion(AdapterObject& a) {
     PalFree(image);
 }
 
+namespace {
+
+// One adapter that cannot be scanned (a controller in FAULT never answers)
+// must not hide the healthy ones: it stays listed and only opening it fails.
+// With no adapter scanned, the last scan's status is the answer. An adapter
+// known to be down is known too: listed with its state.
+QvsLib2Status ScanEveryAdapter(QvsLib2Status running) {
+    bool anyScanned = false;
+    for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
+        running = ScanAdapter(*a);
+        if (running == kQvsOk || AdapterIsDown(*a)) anyScanned = true;
+        // A model with part of the devices or volumes missing is no answer.
+        if (running != kQvsOk) a->unreadable = 1;
+    }
+    return anyScanned ? kQvsOk : running;
+}
+
+}  // namespace
+
 QvsLib2Status QvsLib2GetAdapterCount(uint32_t* count, uint32_t flags) {
     if (g_library == nullptr) return kQvsFailed;
     if (g_library->adapters != nullptr) {
@@ -146,8 +166,8 @@ QvsLib2Status QvsLib2GetAdapterCount(uint32_t* count, uint32_t flags) {
     g_library->adapterCount = 0;
     g_library->keySerial = 1;
     QvsLib2Status running = kQvsFailed;
-    FindAdapters(flags, running);
-    running = FinishDiscovery(running);
+    g_lifecycle->findAdapters(flags, running);
+    if (profile::kTraits.scanAtDiscovery) running = ScanEveryAdapter(running);
     if (count != nullptr) *count = g_library->adapterCount;
     return running;
 }
@@ -157,7 +177,7 @@ QvsLib2Status QvsLib2GetAdapterInfo(uint32_t index, const uint32_t* adapterKey, 
     AdapterObject* a = nullptr;
     const QvsLib2Status found = SelectAdapter(index, adapterKey, &a);
     if (found != kQvsOk) return found;
-    const QvsLib2Status status = CompleteAdapterInfo(*a, buffer, size);
+    const QvsLib2Status status = g_lifecycle->completeAdapterInfo(*a, buffer, size);
     // Down says more than unreadable: why nothing could be read.
     if (AdapterIsDown(*a)) return kQvsAdapterDown;
     if (status == kQvsOk && a->unreadable) return kQvsAdapterUnreadable;

@@ -1,6 +1,7 @@
 // Adapter discovery as every build shares it: the adapter objects, IOC Facts
 // and the IR check, the chip check, IO Unit page 7 and the BIOS version. The
-// build's own way of finding adapters is in lib/discovery_variation.h.
+// transport finds its adapters with these (TransportLifecycle,
+// lib/transport.h).
 #pragma once
 
 #include <stdint.h>

@@ -1,6 +1,7 @@
-// The UEFI program gives everything back before it re-attaches the
-// controller's own driver: the buffers the controller knows, then the
-// library's objects and its context.
+// Gives back everything the library holds: what each adapter's transport
+// holds for it (the buffers the controller knows), then the library's
+// objects and its context. The UEFI program does so before it re-attaches
+// the controllers' own driver.
 #pragma once
 
 void QvsLib2Teardown();

@@ -20,13 +20,18 @@ struct ProfileTraits {
     bool hostDeviceNumbers;
     // An adapter's PCI segment goes into its record; DOS has no segments.
     bool pciSegments;
+    // Every adapter is scanned at discovery; the direct programs scan each
+    // when its information is first asked for, once it is brought up.
+    bool scanAtDiscovery;
 };
 
 namespace profile {
 
-constexpr ProfileTraits kLinuxTraits{nullptr, false, false, true, false};
-constexpr ProfileTraits kUefiTraits{"\nFailed in QvsLib2Init \n", true, true, false, true};
-constexpr ProfileTraits kDosTraits{nullptr, false, false, false, false};
+// Start failure, release at exit, integer percent, host device numbers, PCI
+// segments, scan at discovery.
+constexpr ProfileTraits kLinuxTraits{nullptr, false, false, true, false, true};
+constexpr ProfileTraits kUefiTraits{"\nFailed in QvsLib2Init \n", true, true, false, true, false};
+constexpr ProfileTraits kDosTraits{nullptr, false, false, false, false, false};
 
 inline constexpr const ProfileTraits& kTraits = kLinux ? kLinuxTraits : kUefi ? kUefiTraits : kDosTraits;
 

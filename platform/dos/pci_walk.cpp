@@ -5,11 +5,11 @@
 #include "lib/api/discovery.h"
 #include "lib/api/wire/pci_config.h"
 #include "lib/api/wire/pci_location.h"
-#include "lib/direct/pci_discovery.h"
 #include "platform/dos/machine.h"
 #include "platform/dos/pci_bios.h"
 #include "platform/dos/register_window.h"
 #include "platform/pal.h"
+#include "transport/direct/pci_discovery.h"
 
 namespace {
 

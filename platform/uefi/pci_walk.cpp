@@ -5,8 +5,8 @@
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/pci_config.h"
 #include "lib/api/wire/pci_location.h"
-#include "lib/direct/pci_discovery.h"
 #include "platform/uefi/pci_adapter.h"
+#include "transport/direct/pci_discovery.h"
 
 namespace uefi {
 

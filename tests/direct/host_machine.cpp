@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "lib/direct/pci_discovery.h"
+#include "transport/direct/pci_discovery.h"
 #include "transport/direct/platform_ops.h"
 
 struct PalAdapter {

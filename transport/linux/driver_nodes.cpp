@@ -42,6 +42,7 @@ QvsLib2Status QueryAdapter(int node, uint32_t iocNumber, DriverAdapterRecord* ou
     PalMemCpy(out->driverVersion, record.driverVersion, sizeof out->driverVersion);
     out->scsiId = record.scsiId;
     out->pciLocation = record.pciLocation;
+    out->pciSegment = record.pciSegment;
     return kQvsOk;
 }
 

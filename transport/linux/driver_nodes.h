@@ -21,6 +21,7 @@ struct DriverAdapterRecord {
     char driverVersion[32];
     uint8_t scsiId;
     uint32_t pciLocation;
+    uint32_t pciSegment;
 };
 
 // The adapter families the driver serves behind a node, so that a family

@@ -1,18 +1,18 @@
 // Discovery in the UEFI and DOS programs: the controllers the platform finds
 // on the PCI bus, each reset and asked for its IOC Facts at once, its queues
 // built and its devices scanned only when its information is first asked for.
-#include "lib/discovery_variation.h"
-
+// Each adapter's transport handle is its MuAdapter, made here.
 #include "lib/adapter_state.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/context.h"
 #include "lib/controller_names.h"
-#include "lib/direct/pci_discovery.h"
 #include "lib/discovery.h"
 #include "lib/scan.h"
+#include "lib/transport.h"
 #include "platform/common/profile_traits.h"
 #include "platform/pal.h"
 #include "transport/direct/message_unit.h"
+#include "transport/direct/pci_discovery.h"
 
 namespace {
 
@@ -34,9 +34,9 @@ bool FamilyWanted(const ControllerNameRow& row, uint32_t flags) {
     return false;
 }
 
-MuAdapter& TransportOf(AdapterObject& a) {
-    return *static_cast<MuAdapter*>(const_cast<void*>(a.transportHandle));
-}
+// The handle is opaque to the library, not read-only to its owner.
+MuAdapter& TransportOf(const void* handle) { return *static_cast<MuAdapter*>(const_cast<void*>(handle)); }
+MuAdapter& TransportOf(const AdapterObject& a) { return TransportOf(a.transportHandle); }
 
 void FillFromPci(AdapterObject& a, const PciFunction& f) {
     a.pciVendorId = f.vendorId;
@@ -102,9 +102,9 @@ QvsLib2Status AddPciFunction(const PciFunction& f, uint32_t flags) {
     return probed;
 }
 
-void FindAdapters(uint32_t flags, QvsLib2Status& running) { running = PalWalkPci(flags); }
+namespace {
 
-QvsLib2Status FinishDiscovery(QvsLib2Status running) { return running; }
+void FindAdapters(uint32_t flags, QvsLib2Status& running) { running = PalWalkPci(flags); }
 
 QvsLib2Status CompleteAdapterInfo(AdapterObject& a, AdapterInfo* buffer, uint32_t size) {
     const bool down = LeftDown(a);
@@ -132,3 +132,16 @@ QvsLib2Status CompleteAdapterInfo(AdapterObject& a, AdapterInfo* buffer, uint32_
     if (scanned != kQvsOk) a.unreadable = 1;
     return scanned;
 }
+
+// The buffers the controller knows go first, then the record itself.
+void Release(const TransportAdapter& adapter) {
+    if (adapter.handle == nullptr) return;
+    MuRelease(TransportOf(adapter.handle));
+    PalFree(const_cast<void*>(adapter.handle));
+}
+
+const TransportLifecycle kPciLifecycle{FindAdapters, CompleteAdapterInfo, Release};
+
+}  // namespace
+
+const TransportLifecycle* g_lifecycle = &kPciLifecycle;

@@ -1,13 +1,11 @@
 // Discovery in the Linux build: the driver's control nodes, and behind each
-// the IOC numbers 0 to 254, with the driver's record of every adapter.
-#include "lib/discovery_variation.h"
-
-#include "lib/adapter_state.h"
+// the IOC numbers 0 to 254, with the driver's record of every adapter. Each
+// adapter's transport handle is the path of the node it was found behind.
 #include "lib/context.h"
 #include "lib/controller_names.h"
 #include "lib/discovery.h"
 #include "lib/objects.h"
-#include "lib/scan.h"
+#include "lib/transport.h"
 #include "platform/pal.h"
 #include "transport/linux/driver_nodes.h"
 
@@ -84,15 +82,22 @@ void WalkNode(const DriverNode& node, uint32_t flags, QvsLib2Status& running) {
     g_driverNodes->closeNode(fd);
 }
 
+const char* NodeOf(const void* handle) { return static_cast<const char*>(handle); }
+
+// The driver's record of the adapter as it is now.
+QvsLib2Status QueryAgain(const char* node, uint32_t ioc, DriverAdapterRecord* record) {
+    const int fd = g_driverNodes->openNode(node);
+    if (fd < 0) return kQvsNodeOpenFailed;
+    const QvsLib2Status status = g_driverNodes->queryAdapter(fd, ioc, record);
+    g_driverNodes->closeNode(fd);
+    return status;
+}
+
 // Refreshes an adapter whose IOC Facts were not read at discovery.
 void RequeryAdapter(AdapterObject& a) {
     a.info.adapterKey = a.id.key;
-    const int fd = g_driverNodes->openNode(static_cast<const char*>(a.transportHandle));
-    if (fd < 0) return;
     DriverAdapterRecord record{};
-    const QvsLib2Status status = g_driverNodes->queryAdapter(fd, a.id.iocNumber, &record);
-    g_driverNodes->closeNode(fd);
-    if (status != kQvsOk) return;
+    if (QueryAgain(NodeOf(a.transportHandle), a.id.iocNumber, &record) != kQvsOk) return;
     const ControllerNameRow& name = LookUpControllerName(record.pciDeviceId);
     FillFromDriver(a, record, name, false);
     if (ReadFacts(a) == kQvsOk) DetermineIrEnabled(a);
@@ -100,29 +105,11 @@ void RequeryAdapter(AdapterObject& a) {
     a.informationComplete = 1;
 }
 
-}  // namespace
-
 void FindAdapters(uint32_t flags, QvsLib2Status& running) {
     for (uint32_t i = 0; i < kDriverNodeCount; ++i) {
         if (NodeWanted(kDriverNodes[i], flags)) WalkNode(kDriverNodes[i], flags, running);
     }
     if (flags & kDiscoverFlashFamily) DropUnexpectedChips();
-}
-
-QvsLib2Status FinishDiscovery(QvsLib2Status running) {
-    // One adapter that cannot be scanned (a controller in FAULT never
-    // answers) must not hide the healthy ones: it stays listed and only
-    // opening it fails. With no adapter scanned, the last scan's status is
-    // the answer.
-    // An adapter known to be down is known too: listed with its state.
-    bool anyScanned = false;
-    for (AdapterObject* a = g_library->adapters; a != nullptr; a = a->next) {
-        running = ScanAdapter(*a);
-        if (running == kQvsOk || AdapterIsDown(*a)) anyScanned = true;
-        // A model with part of the devices or volumes missing is no answer.
-        if (running != kQvsOk) a->unreadable = 1;
-    }
-    return anyScanned ? kQvsOk : running;
 }
 
 QvsLib2Status CompleteAdapterInfo(AdapterObject& a, AdapterInfo* buffer, uint32_t /*size*/) {
@@ -134,3 +121,26 @@ QvsLib2Status CompleteAdapterInfo(AdapterObject& a, AdapterInfo* buffer, uint32_
     if (buffer != nullptr) *buffer = a.info;
     return kQvsOk;
 }
+
+QvsLib2Status ReadDriverRecord(const TransportAdapter& adapter, DriverRecord* out) {
+    DriverAdapterRecord record{};
+    const QvsLib2Status status = QueryAgain(NodeOf(adapter.handle), adapter.iocNumber, &record);
+    if (status != kQvsOk) return status;
+    *out = DriverRecord{};
+    PalStrCpy(out->node, sizeof out->node, NodeOf(adapter.handle));
+    out->iocNumber = adapter.iocNumber;
+    out->pciSegment = record.pciSegment;
+    out->adapterType = record.adapterType;
+    out->firmwareVersion = record.firmwareVersion;
+    out->biosVersion = record.biosVersion;
+    PalMemCpy(out->driverVersion, record.driverVersion, sizeof out->driverVersion);
+    out->scsiId = record.scsiId;
+    return kQvsOk;
+}
+
+// The node's path is a constant of the driver's table: nothing to give back.
+const TransportLifecycle kDriverNodeLifecycle{FindAdapters, CompleteAdapterInfo, nullptr, ReadDriverRecord};
+
+}  // namespace
+
+const TransportLifecycle* g_lifecycle = &kDriverNodeLifecycle;
