@@ -37,3 +37,5 @@ const ControllerNameRow& LookUpControllerName(uint32_t deviceId) {
     }
     return kUnknown;
 }
+
+bool QvsLib2IsCurrentGeneration(uint32_t deviceId) { return IsCurrentFamily(LookUpControllerName(deviceId).family); }

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include "lib/api/controller_names.h"
 #include "lib/api/discovery.h"
 #include "lib/objects.h"
 
@@ -14,6 +15,10 @@ struct ControllerNameRow {
 
 // "Unknown" with family None for an ID in no row.
 const ControllerNameRow& LookUpControllerName(uint32_t deviceId);
+
+inline bool IsCurrentFamily(AdapterFamily family) {
+    return family == AdapterFamily::Current || family == AdapterFamily::CurrentSecondSeries;
+}
 
 // The one previous-generation adapter also accepted with the flash family,
 // and kept only when its chip is the expected one.

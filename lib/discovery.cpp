@@ -40,7 +40,7 @@ bool FamilyAccepted(const ControllerNameRow& row, uint32_t flags) {
 }
 
 void SetGeneration(AdapterObject& a, const ControllerNameRow& name) {
-    a.currentGeneration = name.family == AdapterFamily::Current || name.family == AdapterFamily::CurrentSecondSeries;
+    a.currentGeneration = IsCurrentFamily(name.family);
     a.secondSeries = name.family == AdapterFamily::CurrentSecondSeries;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/uefi/firmware_drivers.h"
 
+#include "lib/api/controller_names.h"
 #include "lib/api/discovery.h"
-#include "lib/controller_names.h"
 #include "platform/pal.h"
 
 namespace uefi {
@@ -18,9 +18,7 @@ CHAR8 kLanguage[] = "en-US";
 
 // The first series' two smallest boards never had the driver.
 bool DetachedDevice(uint16_t deviceId) {
-    const AdapterFamily family = LookUpControllerName(deviceId).family;
-    if (family != AdapterFamily::Current && family != AdapterFamily::CurrentSecondSeries) return false;
-    return deviceId != 0x0C25 && deviceId != 0x0C26;
+    return QvsLib2IsCurrentGeneration(deviceId) && deviceId != 0x0C25 && deviceId != 0x0C26;
 }
 
 // A status as the firmware's own messages name it.
