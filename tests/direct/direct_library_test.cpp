@@ -47,6 +47,16 @@ TEST_F(DirectLibrary, RecordHasNoHostNameAndComesFromPciAndFacts) {
     EXPECT_EQ(info.noDriver, 0u);
 }
 
+// Without a driver there is no driver's record to give, and none is made up.
+TEST_F(DirectLibrary, NoDriverRecordWithoutADriver) {
+    ASSERT_EQ(Discover(), kQvsOk);
+    AdapterInfo info{};
+    ASSERT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsOk);
+    DriverRecord record{};
+    EXPECT_EQ(QvsLib2GetDriverRecord(&info.adapterKey, &record), kQvsNotOffered);
+    EXPECT_EQ(record.node[0], '\0');
+}
+
 TEST_F(DirectLibrary, SecondCompletionIsAPlainCopy) {
     ASSERT_EQ(Discover(), kQvsOk);
     AdapterInfo first{}, second{};

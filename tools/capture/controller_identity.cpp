@@ -1,9 +1,5 @@
 // The adapter itself: the driver's record of it, IOC Facts, the library's
 // adapter record and the pages that name the chip and board.
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "lib/api/qvslib2.h"
@@ -14,48 +10,12 @@
 #include "lib/api/wire/service_frames.h"
 #include "tools/capture/capture.h"
 #include "tools/capture/library_reads.h"
-#include "transport/linux/driver_nodes.h"
-#include "transport/linux/ioctl_records.h"
 
 namespace capture {
 
 namespace {
 
-// The node and record under which the driver serves this adapter; the
-// library's record does not say which node it came through.
-struct DriverView {
-    std::string node;
-    uint32_t iocNumber = 0;
-    ctl::AdapterInfoRecord record{};
-};
-
-constexpr uint32_t kMaxIocNumber = 254;
-
-// The driver's record with this adapter's PCI function, as discovery finds
-// them: node by node, IOC number by IOC number.
-bool FindDriverView(const AdapterInfo& info, DriverView& view) {
-    for (uint32_t n = 0; n < kDriverNodeCount; ++n) {
-        const int fd = open(kDriverNodes[n].path, O_RDWR);
-        if (fd < 0) continue;
-        for (uint32_t ioc = 0; ioc <= kMaxIocNumber; ++ioc) {
-            ctl::AdapterInfoRecord r{};
-            r.header.iocNumber = ioc;
-            r.header.maxDataSize = sizeof r;
-            if (ioctl(fd, ctl::kAdapterInfoRequest, &r) != 0) continue;
-            if (r.pciLocation == info.pciLocation && r.pciDeviceId == info.pciDeviceId) {
-                view.node = kDriverNodes[n].path;
-                view.iocNumber = ioc;
-                view.record = r;
-                close(fd);
-                return true;
-            }
-        }
-        close(fd);
-    }
-    return false;
-}
-
-Json PciFunction(const AdapterInfo& info, const ctl::AdapterInfoRecord& driver) {
+Json PciFunction(const AdapterInfo& info, const DriverRecord& driver) {
     const pciloc::Parts at = pciloc::Decode(info.pciLocation);
     return Json{{"deviceId", HexNumber(info.pciDeviceId)},
                 {"revision", info.hardwareRevision},
@@ -67,7 +27,7 @@ Json PciFunction(const AdapterInfo& info, const ctl::AdapterInfoRecord& driver) 
                 {"function", at.function}};
 }
 
-std::string DriverVersion(const ctl::AdapterInfoRecord& driver) {
+std::string DriverVersion(const DriverRecord& driver) {
     char text[sizeof driver.driverVersion + 1] = {};
     std::memcpy(text, driver.driverVersion, sizeof driver.driverVersion);
     return text;
@@ -99,12 +59,12 @@ ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& a) {
     if (found != kQvsOk && found != kQvsAdapterUnreadable && found != kQvsAdapterDown)
         throw CaptureError("controller " + std::to_string(index) + " cannot be read");
     const uint32_t key = info.adapterKey;
-    DriverView driver;
-    if (!FindDriverView(info, driver))
+    DriverRecord driver{};
+    if (QvsLib2GetDriverRecord(&key, &driver) != kQvsOk)
         throw CaptureError("controller " + std::to_string(index) + ": the driver does not list it");
     a["iocNumber"] = driver.iocNumber;
-    a["node"] = driver.node;
-    a["pci"] = PciFunction(info, driver.record);
+    a["node"] = std::string(driver.node);
+    a["pci"] = PciFunction(info, driver);
     Bytes facts(kIocFactsSize, 0);
     uint32_t factsSize = kIocFactsSize;
     QvsLib2LastStatus last{};
@@ -112,11 +72,11 @@ ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& a) {
         // A controller that does not answer is captured as one in FAULT,
         // with what the driver knows of it.
         a["iocState"] = "FAULT";
-        a["firmwareVersion"] = HexNumber(driver.record.firmwareVersion);
-        a["scsiId"] = driver.record.scsiId;
-        a["driverVersion"] = DriverVersion(driver.record);
-        a["adapterType"] = driver.record.adapterType;
-        a["biosVersion"] = HexNumber(driver.record.biosVersion);
+        a["firmwareVersion"] = HexNumber(driver.firmwareVersion);
+        a["scsiId"] = driver.scsiId;
+        a["driverVersion"] = DriverVersion(driver);
+        a["adapterType"] = driver.adapterType;
+        a["biosVersion"] = HexNumber(driver.biosVersion);
         return {key, false};
     }
 
@@ -153,10 +113,10 @@ ControllerIdentity CaptureControllerIdentity(uint32_t index, Json& a) {
     ReadPage(key, page::kTypeManufacturing, 0, 0, 0, kPageModeCurrent, mfg0);
     a["chipName"] = FieldText(mfg0, page::mfg0::kChipName, page::mfg0::kNameSize);
     a["boardName"] = FieldText(mfg0, page::mfg0::kBoardName, page::mfg0::kNameSize);
-    a["driverVersion"] = DriverVersion(driver.record);
-    a["adapterType"] = driver.record.adapterType;
-    a["biosVersion"] = HexNumber(driver.record.biosVersion);
-    if (driver.record.biosVersion != 0) a["biosImageSize"] = BiosImageSize(key);
+    a["driverVersion"] = DriverVersion(driver);
+    a["adapterType"] = driver.adapterType;
+    a["biosVersion"] = HexNumber(driver.biosVersion);
+    if (driver.biosVersion != 0) a["biosImageSize"] = BiosImageSize(key);
     a["temperature"] = Le(ioUnit7, page::iounit7::kIocTemperature, 2);
     a["iocSpeedMhz"] = Le(ioUnit7, page::iounit7::kIocSpeed, 1);
     a["processorState"] = HexNumber(Le(ioUnit7, page::iounit7::kProcessorState, 4));
