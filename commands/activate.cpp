@@ -1,5 +1,5 @@
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
 #include "commands/volume_commands.h"
@@ -59,11 +59,11 @@ int Activate(Controller* c, const VolumeInfo& volume, uint32_t volumeId) {
 
 int CmndActivate(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     if (argc != 4) {
-        PalPrintf("%s\n", usage::kActivate);
+        PrintUsage("ACTIVATE");
         return 0;
     }
     uint32_t volumeId = 0;
-    if (!ParseVolumeIdArgument(argv[3], usage::kActivate, &volumeId)) return 0;
+    if (!ParseVolumeIdArgument(argv[3], UsageOf("ACTIVATE"), &volumeId)) return 0;
     PalBlock<VolumeInfo> volume;
     if (ResolveVolumeId(c, volumeId, " !", volume.get()) != VolumeLookup::Found) return 0;
     return Activate(c, *volume, volumeId);

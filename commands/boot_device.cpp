@@ -1,7 +1,7 @@
 #include "commands/boot_device.h"
 
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
@@ -41,12 +41,12 @@ struct BootTarget {
 
 constexpr BootTarget kNoDevice{kFormNone, 0, 0};
 
-// One command: the slot it sets, the slot it clears when that names the same
-// device, its usage text, and how its diagnostics lead (the alternate
-// commands' lines, and BOOTIR's read failure, begin with a blank).
+// One command: its word (whose row holds its usage text), the slot it sets,
+// the slot it clears when that names the same device, and how its
+// diagnostics lead (the alternate commands' lines, and BOOTIR's read
+// failure, begin with a blank).
 struct BootCommand {
     const char* word;
-    const char* usage;
     BootSlot chosen;
     BootSlot other;
     const char* readLead;
@@ -54,13 +54,13 @@ struct BootCommand {
     bool rereadSaysReading;  // a failed read-back is reported as a read, else as a write
 };
 
-const BootCommand kBootIr{"BOOTIR", usage::kBootIr, kPrimarySlot, kAlternateSlot, " ", "", false};
+const BootCommand kBootIr{"BOOTIR", kPrimarySlot, kAlternateSlot, " ", "", false};
 
-const BootCommand kAltBootIr{"ALTBOOTIR", usage::kAltBootIr, kAlternateSlot, kPrimarySlot, " ", " ", true};
+const BootCommand kAltBootIr{"ALTBOOTIR", kAlternateSlot, kPrimarySlot, " ", " ", true};
 
-const BootCommand kBootEncl{"BOOTENCL", usage::kBootEncl, kPrimarySlot, kAlternateSlot, "", "", false};
+const BootCommand kBootEncl{"BOOTENCL", kPrimarySlot, kAlternateSlot, "", "", false};
 
-const BootCommand kAltBootEncl{"ALTBOOTENCL", usage::kAltBootEncl, kAlternateSlot, kPrimarySlot, " ", " ", true};
+const BootCommand kAltBootEncl{"ALTBOOTENCL", kAlternateSlot, kPrimarySlot, " ", " ", true};
 
 void DebugLastStatus() {
     QvsLib2LastStatus last{};
@@ -76,7 +76,7 @@ void DebugPageFailure(const char* lead, const char* doing, const char* pageName,
 bool ArgumentCountIs4(const BootCommand& command, uint32_t argc) {
     if (argc == 4) return true;
     PalPrintf("%s: Incorrect number of command line parameters for '%s' command!\n", kProgram, command.word);
-    PalPrintf("%s\n", command.usage);
+    PrintUsage(command.word);
     return false;
 }
 
@@ -241,7 +241,7 @@ int BootDrive(Controller* c, uint32_t argc, char** argv, const BootCommand& comm
     if (!ArgumentCountIs4(command, argc)) return 0;
     if (!HasColon(argv[3])) {
         PalPrintf("%s: Invalid parameter passed for '%s' command!\n", kProgram, command.word);
-        PalPrintf("%s\n", command.usage);
+        PrintUsage(command.word);
         return 0;
     }
     DeviceInfo device{};

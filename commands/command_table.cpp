@@ -38,7 +38,7 @@ constexpr bool kRaid = true;
 // The order is the order of the table the dispatcher searches.
 const CommandEntry kCommandTable[] = {
     {"DISPLAY", CmndDisplay, JsonDisplay, false, usage::kDisplay, help::kDisplay, kEveryProgram, !kRaid},
-    {"STATUS", CmndStatus, JsonStatus, false, nullptr, help::kStatus, kEveryProgram, kRaid},
+    {"STATUS", CmndStatus, JsonStatus, false, usage::kStatus, help::kStatus, kEveryProgram, kRaid},
     {"SETOFFLINE", CmndSetOffline, nullptr, false, usage::kSetOffline, help::kSetOffline, kEveryProgram, kRaid},
     {"SETONLINE", CmndSetOnline, nullptr, false, usage::kSetOnline, help::kSetOnline, kEveryProgram, kRaid},
     {"CREATE", CmndCreate, nullptr, kNoPrompt, usage::kCreate, help::kCreate, kEveryProgram, kRaid},
@@ -64,3 +64,10 @@ const CommandEntry* FindCommand(const char* word) {
     }
     return nullptr;
 }
+
+const char* UsageOf(const char* word) {
+    const CommandEntry* row = FindCommand(word);
+    return row != nullptr && row->usage != nullptr ? row->usage : "";
+}
+
+void PrintUsage(const char* word) { PalPrintf("%s\n", UsageOf(word)); }

@@ -30,7 +30,7 @@ struct CommandEntry {
     // The command honours noprompt: the dispatcher takes the word out of the
     // parameters wherever it stands, and the handler sees only the others.
     bool takesNoPrompt;
-    const char* usage;     // printed on wrong arguments; null for a command that takes none
+    const char* usage;     // printed on wrong arguments; null for a command that never prints one
     const char* helpText;  // what HELP <word> prints
     uint8_t programs;      // ProgramBits
     // Firmware without integrated RAID still answers the commands that only
@@ -44,3 +44,9 @@ extern const CommandEntry kCommandTable[];
 // The row of the word (any case) among the running program's commands; null
 // when it has none.
 const CommandEntry* FindCommand(const char* word);
+
+// The usage text of the word's row, which every handler prints on wrong
+// arguments; "" for a word without one.
+const char* UsageOf(const char* word);
+// Prints it as the handlers do, followed by a line end.
+void PrintUsage(const char* word);

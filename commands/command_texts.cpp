@@ -82,6 +82,8 @@ const char kSetOffline[] =
 const char kSetOnline[] =
     "  quillarc <controller #> SETONLINE <Encl:Bay> \n    where <controller #> is:\n      A controller number "
     "between 0 and 255.\n    where <Encl:Bay> is:\n      A valid Enclosure and Bay pair to identify \n      the drive\n";
+// Unlike the others, no blank line follows it.
+const char kStatus[] = "  quillarc <controller #> STATUS\n    where <controller #> is:\n      Number between 0 and 255";
 const char kMfgPage[] =
     "  quillarc <controller #> MFGPAGE <passcode> <page#> <offset> <value>\n    where <controller #> is:\n      Number "
     "between 0 and 255\n    where <passcode> is:\n      Passcode to use this command\n    where <page#> is:\n      "

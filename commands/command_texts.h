@@ -16,6 +16,7 @@ extern const char kLocate[];
 extern const char kLogIr[];
 extern const char kSetOffline[];
 extern const char kSetOnline[];
+extern const char kStatus[];
 extern const char kMfgPage[];
 extern const char kBootIr[];
 extern const char kAltBootIr[];

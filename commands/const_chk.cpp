@@ -1,5 +1,5 @@
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
@@ -49,12 +49,12 @@ int StartCheck(const VolumeInfo& volume) {
 int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
     // noprompt is already out of the count: only the volume ID is left.
     if (argc != 4) {
-        PalPrintf("%s\n", usage::kConstChk);
+        PrintUsage("CONSTCHK");
         return 0;
     }
     if (!noprompt && !IsDryRun() && !UserAgrees()) return 0;
     uint32_t volumeId = 0;
-    if (!ParseVolumeIdArgument(argv[3], usage::kConstChk, &volumeId)) return 0;
+    if (!ParseVolumeIdArgument(argv[3], UsageOf("CONSTCHK"), &volumeId)) return 0;
     // A controller whose manufacturing settings forbid the check refuses it
     // whatever volume is named.
     if (c->irccDisabled) {

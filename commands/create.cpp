@@ -1,7 +1,7 @@
 #include "commands/create.h"
 
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/create_errors.h"
@@ -20,7 +20,7 @@ constexpr uint32_t kMaxNameLength = 15;
 constexpr uint8_t kZonedDeviceType = 0x14;
 
 int ShowUsage() {
-    PalPrintf("%s\n", usage::kCreate);
+    PrintUsage("CREATE");
     return 0;
 }
 

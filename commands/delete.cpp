@@ -1,7 +1,7 @@
 #include "commands/delete.h"
 
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
@@ -143,7 +143,7 @@ int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return 0;
     }
     if (argc != 3) {
-        PalPrintf("%s\n", usage::kDelete);
+        PrintUsage("DELETE");
         return 0;
     }
     if (!noprompt) {
@@ -164,7 +164,7 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
     // noprompt is already out of the count; a word after the ID is not
     // passed over, since it may be a second volume the user meant to go.
     if (argc != 4) {
-        PalPrintf("%s\n", usage::kDeleteVolume);
+        PrintUsage("DELETEVOLUME");
         return 0;
     }
     if (!noprompt && !IsDryRun()) {

@@ -1,10 +1,11 @@
 #include "commands/display.h"
 
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/controller.h"
 #include "commands/list.h"
 #include "commands/report.h"
+#include "commands/volume_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
@@ -33,11 +34,9 @@ void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2,
     }
     ReportLine(file, "  RAID level                              : %s", RaidLevelText(v));
 
-    PhysDiskInfo member;
-    uint32_t size = sizeof member;
-    if (QvsLib2GetPhysDiskInfo(nullptr, 0, &v.volumeKey, 1, &member, &size) == kQvsOk) {
-        const uint64_t bytes = (v.maxLba + 1) * member.raid.blockSize;
-        ReportLine(file, "  Size (in MB)                            : %lld\n", static_cast<long long>(bytes >> 20));
+    VolumeSize size;
+    if (ReadVolumeSize(v, &size)) {
+        ReportLine(file, "  Size (in MB)                            : %lld\n", static_cast<long long>(size.bytes >> 20));
     }
     if (bios2 != nullptr) {
         if (BootDeviceIs(bios2, page::bios2::kBootDeviceForm, page::bios2::kBootDevice, page::bios2::kFormWwid, v.wwid)) {
@@ -49,12 +48,13 @@ void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2,
     }
     if (v.numMembers > 0) {
         ReportText(file, "  Physical hard disks                     :");
-        for (uint32_t k = 0; k < v.numMembers; ++k) {
-            uint32_t memberSize = sizeof member;
-            if (QvsLib2GetPhysDiskInfo(nullptr, k, &v.volumeKey, 1, &member, &memberSize) != kQvsOk) continue;
-            ReportLine(file, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", static_cast<int>(k),
-                       member.identity.enclosureHandle, member.identity.slot);
-        }
+        // A member that cannot be read is left out.
+        ForEachMember(v, [&](const MemberStep& step) {
+            if (step.record == nullptr) return true;
+            ReportLine(file, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", static_cast<int>(step.index),
+                       step.record->identity.enclosureHandle, step.record->identity.slot);
+            return true;
+        });
         ReportText(file, "\n");
     }
 }
@@ -180,18 +180,19 @@ int DisplayControllerInfo(Controller* c, PalFile* file) {
 int DisplayVolumeInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
     ReportSectionHeader(file, "IR Volume information");
     uint32_t count = 0;
-    if (QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count) != kQvsOk) return 0;
+    if (CountVolumes(c, &count) != kQvsOk) return 0;
+    // A volume that cannot be read keeps its heading and fails the report;
+    // the ones after it are still shown.
     int result = 1;
-    for (uint32_t v = 0; v < count; ++v) {
-        ReportLine(file, "IR volume %d\n", static_cast<int>(v + 1));
-        const PalBlock<VolumeInfo> volume;
-        uint32_t size = sizeof(VolumeInfo);
-        if (!volume || QvsLib2GetVolumeInfo(nullptr, v, &c->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) {
+    ForEachVolume(c, count, [&](const VolumeStep& step) {
+        ReportLine(file, "IR volume %d\n", static_cast<int>(step.index + 1));
+        if (step.record == nullptr) {
             result = 0;
-            continue;
+        } else {
+            ReportVolumeBlock(c, *step.record, bios2, file);
         }
-        ReportVolumeBlock(c, *volume, bios2, file);
-    }
+        return true;
+    });
     return result;
 }
 
@@ -214,7 +215,7 @@ bool TakeDisplayArguments(uint32_t argc, char** argv, PalFile** file, const char
     *file = nullptr;
     *fileName = nullptr;
     if (argc < 3 || argc > 5) {
-        PalPrintf("%s\n", usage::kDisplay);
+        PrintUsage("DISPLAY");
         return false;
     }
     if (argc == 4) {

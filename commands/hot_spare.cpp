@@ -1,7 +1,7 @@
 #include "commands/hot_spare.h"
 
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/create_errors.h"
@@ -17,7 +17,7 @@ constexpr uint32_t kDeleteArgCount = 5;
 constexpr uint32_t kKeywordArg = 3;
 
 int ShowUsage() {
-    PalPrintf("%s\n", usage::kHotSpare);
+    PrintUsage("HOTSPARE");
     return 0;
 }
 

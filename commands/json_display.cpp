@@ -10,6 +10,7 @@
 #include "commands/json_values.h"
 #include "commands/list.h"
 #include "commands/report.h"
+#include "commands/volume_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
@@ -89,34 +90,31 @@ const char* BootRole(const uint8_t* bios2, uint8_t form, uint64_t id) {
 void WriteMembers(JsonWriter& out, const VolumeInfo& v) {
     out.Key("members");
     out.BeginArray();
-    PalBlock<PhysDiskInfo> member;
-    for (uint32_t k = 0; member && k < v.numMembers; ++k) {
-        uint32_t size = sizeof(PhysDiskInfo);
-        if (QvsLib2GetPhysDiskInfo(nullptr, k, &v.volumeKey, 1, member.get(), &size) != kQvsOk) continue;
+    // A member that cannot be read is left out, as in the text report.
+    ForEachMember(v, [&](const MemberStep& step) {
+        if (step.record == nullptr) return true;
         out.BeginObject();
-        out.Field("index", k);
-        WriteMemberLocation(out, member->identity);
-        WriteStateFromText(out, "state", MemberStateText(member->member));
+        out.Field("index", step.index);
+        WriteMemberLocation(out, step.record->identity);
+        WriteStateFromText(out, "state", MemberStateText(step.record->member));
         out.EndObject();
-    }
+        return true;
+    });
     out.EndArray();
 }
 
 void WriteVolumeSize(JsonWriter& out, const VolumeInfo& v) {
-    PhysDiskInfo member;
-    uint32_t size = sizeof member;
+    VolumeSize size;
     out.Key("size");
-    if (QvsLib2GetPhysDiskInfo(nullptr, 0, &v.volumeKey, 1, &member, &size) != kQvsOk) {
+    if (!ReadVolumeSize(v, &size)) {
         out.Null();
         return;
     }
-    const uint64_t blocks = v.maxLba + 1;
-    const uint64_t bytes = blocks * member.raid.blockSize;
     out.BeginObject();
-    out.Field("bytes", bytes);
-    out.Field("blocks", blocks);
-    out.Field("block_size", member.raid.blockSize);
-    out.Field("mb", bytes >> 20);
+    out.Field("bytes", size.bytes);
+    out.Field("blocks", size.blocks);
+    out.Field("block_size", size.blockSize);
+    out.Field("mb", size.bytes >> 20);
     out.EndObject();
 }
 
@@ -152,15 +150,17 @@ int WriteVolumes(JsonWriter& out, Controller* c, const uint8_t* bios2) {
     out.Key("volumes");
     out.BeginArray();
     uint32_t count = 0;
-    int result = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count) == kQvsOk ? 1 : 0;
-    const PalBlock<VolumeInfo> volume;
-    for (uint32_t v = 0; result != 0 && v < count; ++v) {
-        uint32_t size = sizeof(VolumeInfo);
-        if (!volume || QvsLib2GetVolumeInfo(nullptr, v, &c->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) {
-            result = 0;
-            continue;
-        }
-        WriteVolume(out, c, v, *volume, bios2);
+    int result = CountVolumes(c, &count) == kQvsOk ? 1 : 0;
+    // The list ends before a volume that cannot be read.
+    if (result != 0) {
+        ForEachVolume(c, count, [&](const VolumeStep& step) {
+            if (step.record == nullptr) {
+                result = 0;
+                return false;
+            }
+            WriteVolume(out, c, step.index, *step.record, bios2);
+            return true;
+        });
     }
     out.EndArray();
     return result;

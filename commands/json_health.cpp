@@ -1,13 +1,13 @@
 #include "commands/json_health.h"
 
-#include "commands/controller.h"
+#include "commands/background_op.h"
 #include "commands/device_entries.h"
 #include "commands/json_buffer.h"
 #include "commands/json_values.h"
 #include "commands/json_writer.h"
+#include "commands/volume_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/pages.h"
-#include "platform/pal_block.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ VolumeVerdict JudgeVolume(const VolumeStatus& s) {
         case page::vol0::kStateOptimal: break;
         default: return {Health::Degraded, "volume_state_unknown"};
     }
-    // A mirror being resynchronised does not yet hold its redundancy.
-    if (s.resyncInProgress) return {Health::Degraded, "resynchronizing"};
+    // A mirror being resynchronised does not yet hold its redundancy. Resync
+    // is the operation named first, so it is named whenever it runs.
+    if (CurrentBackgroundOp(s) == BackgroundOp::Resync) return {Health::Degraded, "resynchronizing"};
     return {Health::Optimal, nullptr};
 }
 
@@ -56,15 +57,14 @@ bool JudgeVolumeAndMembers(JsonWriter& volumesOut, JsonWriter& drivesOut, const 
     Worsen(tally, verdict.health);
     bool sick = verdict.cause != nullptr;
     uint32_t sickMembers = 0;
-    PalBlock<PhysDiskInfo> member;
-    for (uint32_t k = 0; member && k < v.numMembers; ++k) {
-        uint32_t size = sizeof(PhysDiskInfo);
-        if (QvsLib2GetPhysDiskInfo(nullptr, k, &v.volumeKey, 1, member.get(), &size) != kQvsOk) {
+    ForEachMember(v, [&](const MemberStep& step) {
+        const PhysDiskInfo* member = step.record;
+        if (member == nullptr) {
             // A member that cannot be read is not an online one.
             tally.unreadable = true;
-            continue;
+            return true;
         }
-        if (MemberHealthy(member->member)) continue;
+        if (MemberHealthy(member->member)) return true;
         Worsen(tally, Health::Degraded);
         ++sickMembers;
         drivesOut.BeginObject();
@@ -72,7 +72,8 @@ bool JudgeVolumeAndMembers(JsonWriter& volumesOut, JsonWriter& drivesOut, const 
         WriteMemberLocation(drivesOut, member->identity);
         WriteStateFromText(drivesOut, "state", MemberStateText(member->member));
         drivesOut.EndObject();
-    }
+        return true;
+    });
     if (!sick && sickMembers == 0) return false;
     volumesOut.BeginObject();
     volumesOut.Field("id", v.devHandle);
@@ -92,8 +93,7 @@ bool JudgeVolumeAndMembers(JsonWriter& volumesOut, JsonWriter& drivesOut, const 
 
 bool WriteHealth(JsonWriter& out, Controller* c) {
     uint32_t count = 0;
-    PalBlock<VolumeInfo> volume;
-    if (!volume || QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count) != kQvsOk) {
+    if (CountVolumes(c, &count) != kQvsOk) {
         out.Key("health");
         out.Null();
         out.Key("health_causes");
@@ -107,15 +107,15 @@ bool WriteHealth(JsonWriter& out, Controller* c) {
     JsonWriter volumesOut(volumesText.Sink(), JsonWriter::Start::InArray);
     JsonWriter drivesOut(drivesText.Sink(), JsonWriter::Start::InArray);
     Tally tally;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = sizeof(VolumeInfo);
-        if (QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) {
+    ForEachVolume(c, count, [&](const VolumeStep& step) {
+        if (step.record == nullptr) {
             tally.unreadable = true;
-            continue;
+        } else {
+            ++tally.volumes;
+            JudgeVolumeAndMembers(volumesOut, drivesOut, *step.record, tally);
         }
-        ++tally.volumes;
-        JudgeVolumeAndMembers(volumesOut, drivesOut, *volume, tally);
-    }
+        return true;
+    });
     out.Key("health");
     const bool judged = !tally.unreadable && !volumesText.Failed() && !drivesText.Failed();
     if (!judged) {

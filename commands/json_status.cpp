@@ -1,24 +1,21 @@
 // STATUS in JSON mode: every volume's state and background operation, with
 // its progress, and the health summary.
-#include "commands/controller.h"
+#include "commands/background_op.h"
 #include "commands/json_commands.h"
 #include "commands/json_document.h"
 #include "commands/json_health.h"
 #include "commands/json_values.h"
+#include "commands/status.h"
+#include "commands/volume_walk.h"
 #include "lib/api/qvslib2.h"
 #include "platform/pal.h"
-#include "platform/pal_block.h"
 
 namespace {
 
-// The same order of precedence as the text report's "Current operation".
-const char* OperationWord(const VolumeStatus& s) {
-    if (s.resyncInProgress) return "synchronize";
-    if (s.consistencyCheckInProgress) return "consistency_check";
-    if (s.capacityExpansionInProgress) return "online_capacity_expansion";
-    if (s.backgroundInitInProgress) return "background_init";
-    return "none";
-}
+// "operation", in the order of BackgroundOp.
+const char* const kOperationWords[] = {"synchronize", "consistency_check", "online_capacity_expansion",
+                                       "background_init", "none"};
+static_assert(sizeof kOperationWords / sizeof kOperationWords[0] == kBackgroundOpCount, "one word per operation");
 
 // Done share in hundredths of a percent, rounded to the nearest, in integers
 // so that every build (the UEFI one has no floating point) gives the same.
@@ -34,17 +31,17 @@ uint64_t PercentHundredths(uint64_t total, uint64_t remaining) {
 // enabled volume with a total of 0), as the text report judges them.
 bool WriteVolume(JsonWriter& out, uint32_t index, const VolumeInfo& v) {
     const VolumeStatus& s = v.status;
-    const char* operation = OperationWord(s);
+    const BackgroundOp operation = CurrentBackgroundOp(s);
     out.BeginObject();
     out.Field("index", index + 1);
     out.Field("id", v.devHandle);
-    out.Field("operation", operation);
+    out.Field("operation", kOperationWords[static_cast<int>(operation)]);
     out.FieldBool("enabled", s.enabled != 0);
     WriteVolumeState(out, s);
     WriteHexOrNull(out, "wwid", v.wwid);
     out.FieldBool("quiesced", s.quiesced != 0);
     out.Key("progress");
-    const bool runs = !PalStrEqual(operation, "none");
+    const bool runs = operation != BackgroundOp::None;
     bool sane = true;
     if (runs && s.totalBlocks != 0) {
         out.BeginObject();
@@ -68,28 +65,20 @@ bool WriteVolume(JsonWriter& out, uint32_t index, const VolumeInfo& v) {
 }  // namespace
 
 int JsonStatus(Controller* c, uint32_t argc, char** /*argv*/, int /*noprompt*/) {
-    if (argc > 3) {
-        PalPrintf("%s: too many command arguments!\n", "QUILLARC");
-        PalPrintf("%s", "  quillarc <controller #> STATUS\n    where <controller #> is:\n      Number between 0 and 255\n");
-        return 0;
-    }
+    if (!StatusArgumentsFit(argc)) return 0;
     uint32_t count = 0;
-    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (status != kQvsOk) return 0;
+    if (CountVolumes(c, &count) != kQvsOk) return 0;
     if (count == 0) PalPrintf("%s: there are no IR volumes on the controller!\n", "QUILLARC");
     JsonWriter& out = JsonData();
     out.Key("volumes");
     out.BeginArray();
-    PalBlock<VolumeInfo> volume;
-    bool ok = static_cast<bool>(volume);
-    for (uint32_t i = 0; ok && i < count; ++i) {
-        uint32_t size = sizeof(VolumeInfo);
-        if (QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) {
-            ok = false;
-            break;
-        }
-        ok = WriteVolume(out, i, *volume);
-    }
+    // The list ends before a volume that cannot be read, and after one whose
+    // progress figures cannot be right.
+    bool ok = true;
+    ForEachVolume(c, count, [&](const VolumeStep& step) {
+        ok = step.record != nullptr && WriteVolume(out, step.index, *step.record);
+        return ok;
+    });
     out.EndArray();
     const bool judged = WriteHealth(out, c);
     return ok && judged ? 1 : 0;

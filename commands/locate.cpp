@@ -1,7 +1,7 @@
 #include "commands/locate.h"
 
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/device_lists.h"
@@ -20,7 +20,7 @@ constexpr uint32_t kMaxWaitSeconds = 60;
 
 int Refuse(const char* message) {
     PalPrintf("%s: %s", "QUILLARC", message);
-    PalPrintf("%s\n", usage::kLocate);
+    PrintUsage("LOCATE");
     return 0;
 }
 
@@ -99,11 +99,11 @@ int SetSlotIdentify(Controller* c, uint32_t enclosure, uint32_t bay, int on) {
 int CmndLocate(Controller* c, uint32_t argc, char** argv, int noprompt) {
     const bool waitForKey = !TakeJsonNoPrompt(&argc, argv, noprompt);
     if (argc < 5 || argc > 7) {
-        PalPrintf("%s\n", usage::kLocate);
+        PrintUsage("LOCATE");
         return 0;
     }
     uint32_t encl = 0, bay = 0;
-    if (!ParseDriveArgument(c, argv[3], usage::kLocate, "Exiting CmndLocate \n", &encl, &bay)) return 0;
+    if (!ParseDriveArgument(c, argv[3], UsageOf("LOCATE"), "Exiting CmndLocate \n", &encl, &bay)) return 0;
     const bool on = PalStrIEqual(argv[4], "ON");
     if (!on && !PalStrIEqual(argv[4], "OFF")) return Refuse("Invalid value for Action parameter. \n");
     PalBlock<DeviceInfo> device;

@@ -1,7 +1,7 @@
 #include "commands/log_ir.h"
 
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
@@ -172,7 +172,7 @@ bool ConfirmClear() {
 int CmndLogIr(Controller* c, uint32_t argc, char** argv, int noprompt) {
     if (argc < 4 || argc > 5) {
         PalPrintf("%s: Incorrect number of command line parameters for 'LOGIR' command!\n", kProgram);
-        PalPrintf("%s\n", usage::kLogIr);
+        PrintUsage("LOGIR");
         return 0;
     }
     char* action = argv[3];
@@ -180,7 +180,7 @@ int CmndLogIr(Controller* c, uint32_t argc, char** argv, int noprompt) {
     const bool upload = PalStrEqual(action, "upload");
     if (!PalIsAlpha(static_cast<unsigned char>(action[0])) || !(upload || PalStrEqual(action, "clear"))) {
         PalPrintf("%s: Invalid action specified \"%s\"!\n", kProgram, action);
-        PalPrintf("%s\n", usage::kLogIr);
+        PrintUsage("LOGIR");
         return 0;
     }
     // A file name that begins with a letter is lowered where it stands.

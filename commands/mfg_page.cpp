@@ -1,7 +1,7 @@
 #include "commands/mfg_page.h"
 
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
 #include "lib/api/qvslib2.h"
@@ -27,7 +27,7 @@ constexpr uint8_t kPersistentAttribute = 0x20;
 // hexadecimal ones), then the usage text.
 int Refuse(const char* what, const char* argument) {
     PalPrintf("%s: Invalid %s specified \"%s\"!\n", kProgram, what, argument);
-    PalPrintf("%s\n", usage::kMfgPage);
+    PrintUsage("MFGPAGE");
     return 0;
 }
 
@@ -71,7 +71,7 @@ bool ParseHexArgument(char* argument, uint32_t* value) {
 
 int CmndMfgPage(Controller* c, uint32_t argc, char** argv, int) {
     if (argc != kArgumentCount) {
-        PalPrintf("%s\n", usage::kMfgPage);
+        PrintUsage("MFGPAGE");
         return 0;
     }
     if (!PasscodeMatches(argv[kPasscodeArg])) {

@@ -1,7 +1,7 @@
 #include "commands/set_online_offline.h"
 
 #include "commands/command_helpers.h"
-#include "commands/command_texts.h"
+#include "commands/command_table.h"
 #include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
@@ -106,7 +106,7 @@ int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) 
         PalPrintf("%s", kNoResources);
         return 0;
     }
-    if (!FindMember(c, argc, argv, usage::kSetOffline, encl, bay, *disk)) return 0;
+    if (!FindMember(c, argc, argv, UsageOf("SETOFFLINE"), encl, bay, *disk)) return 0;
     if (disk->member.state == kDiskOffline &&
         disk->member.offlineReason == kOfflineRequested) {
         PalPrintf("QUILLARC: Physical disk is already set to Offline state .\n");
@@ -143,7 +143,7 @@ int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     }
     // No member found leaves the record's state 0, which is refused below:
     // "not available" would be wrong for a failed member that is still there.
-    if (!FindMember(c, argc, argv, usage::kSetOnline, encl, bay, *disk)) return 0;
+    if (!FindMember(c, argc, argv, UsageOf("SETONLINE"), encl, bay, *disk)) return 0;
     const uint32_t state = disk->member.state;
     if (state == kDiskOffline && disk->member.offlineReason == kOfflineRequested) {
         if (IsDryRun()) {

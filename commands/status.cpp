@@ -1,25 +1,21 @@
 #include "commands/status.h"
 
+#include "commands/background_op.h"
+#include "commands/command_helpers.h"
+#include "commands/command_table.h"
 #include "commands/controller.h"
 #include "commands/report.h"
+#include "commands/volume_walk.h"
 #include "lib/api/qvslib2.h"
 #include "platform/common/profile_traits.h"
 #include "platform/pal.h"
 
 namespace {
 
-const char* CurrentOperation(const VolumeStatus& s) {
-    if (s.resyncInProgress) return "Synchronize\n";
-    if (s.consistencyCheckInProgress) return "Consistency Check\n";
-    if (s.capacityExpansionInProgress) return "Online Capacity Expansion\n";
-    if (s.backgroundInitInProgress) return "Background Init\n";
-    return "None\n";
-}
-
-bool OperationRuns(const VolumeStatus& s) {
-    return s.resyncInProgress || s.consistencyCheckInProgress || s.capacityExpansionInProgress ||
-           s.backgroundInitInProgress;
-}
+// "Current operation", in the order of BackgroundOp.
+const char* const kOperationTexts[] = {"Synchronize\n", "Consistency Check\n", "Online Capacity Expansion\n",
+                                       "Background Init\n", "None\n"};
+static_assert(sizeof kOperationTexts / sizeof kOperationTexts[0] == kBackgroundOpCount, "one text per operation");
 
 const char* StateWord(uint32_t state) {
     static const char* const kWords[] = {"Missing\n", "Failed\n", "Initializing\n",
@@ -44,10 +40,11 @@ void PrintProgress(uint64_t total, uint64_t remaining) {
 // Prints one volume; false when its indicator data cannot be right.
 bool PrintVolume(Controller* c, uint32_t index, const VolumeInfo& v) {
     const VolumeStatus& s = v.status;
+    const BackgroundOp operation = CurrentBackgroundOp(s);
     PalPrintf("IR Volume %d\n", static_cast<int>(index + 1));
     PalPrintf("  Volume ID                               : %d\n", v.devHandle);
     if (c->piSupported) ReportPiLines(c, &v.volumeKey, nullptr);
-    PalPrintf("  Current operation                       : %s", CurrentOperation(s));
+    PalPrintf("  Current operation                       : %s", kOperationTexts[static_cast<int>(operation)]);
     PalPrintf("  Volume status                           : %s", s.enabled ? "Enabled\n" : "Disabled\n");
     PalPrintf("  Volume state                            : %s%s", s.inactive ? "Inactive, " : "",
               StateWord(s.volumeState));
@@ -55,7 +52,7 @@ bool PrintVolume(Controller* c, uint32_t index, const VolumeInfo& v) {
         PalPrintf("  Volume wwid                             : %016llx\n", static_cast<unsigned long long>(v.wwid));
     }
     PalPrintf("  Physical disk I/Os                      : %s", s.quiesced ? "Quiesced\n" : "Not quiesced\n");
-    if (!OperationRuns(s)) return true;
+    if (operation == BackgroundOp::None) return true;
     if (s.totalBlocks != 0) {
         PrintProgress(s.totalBlocks, s.blocksRemaining);
         return true;
@@ -66,25 +63,22 @@ bool PrintVolume(Controller* c, uint32_t index, const VolumeInfo& v) {
     return false;
 }
 
-void DebugLastStatus() {
-    QvsLib2LastStatus last{};
-    QvsLib2GetLastStatus(&last);
-    PalDebugPrintf(3, "%s: IocStatus = %x IocLogInfo = %x\n", "QUILLARC", last.iocStatus, last.iocLogInfo);
-}
-
 }  // namespace
 
+bool StatusArgumentsFit(uint32_t argc) {
+    if (argc <= 3) return true;
+    PalPrintf("%s: too many command arguments!\n", "QUILLARC");
+    PrintUsage("STATUS");
+    return false;
+}
+
 int CmndStatus(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
-    if (argc > 3) {
-        PalPrintf("%s: too many command arguments!\n", "QUILLARC");
-        PalPrintf("%s", "  quillarc <controller #> STATUS\n    where <controller #> is:\n      Number between 0 and 255\n");
-        return 0;
-    }
+    if (!StatusArgumentsFit(argc)) return 0;
     uint32_t count = 0;
-    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    const QvsLib2Status status = CountVolumes(c, &count);
     if (status != kQvsOk) {
         PalDebugPrintf(3, "%s: failure getting Raid Volume count; QVSLIB Status = %#010x \n", "QUILLARC", status);
-        DebugLastStatus();
+        DebugLastIocStatus(3);
         return 0;
     }
     if (count == 0) {
@@ -92,21 +86,19 @@ int CmndStatus(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         return 1;
     }
     PalPrintf("Background command progress status for controller %s...\n", argv[1]);
-    auto* volume = static_cast<VolumeInfo*>(PalMalloc(sizeof(VolumeInfo)));
-    if (volume == nullptr) return 0;
+    // Once a volume could not be read or shown, the others are still read,
+    // for the diagnostics, but no longer shown.
     bool ok = true;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = sizeof(VolumeInfo);
-        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume, &size);
-        if (fetched != kQvsOk) {
+    ForEachVolume(c, count, [&](const VolumeStep& step) {
+        if (step.record == nullptr) {
             PalDebugPrintf(3, "%s(%d): failure getting Raid Volume Info for Volume Index=%d; QVSLIB Status = %#010x \n",
-                           "QUILLARC", static_cast<int>(i), static_cast<int>(i), fetched);
-            DebugLastStatus();
+                           "QUILLARC", static_cast<int>(step.index), static_cast<int>(step.index), step.status);
+            DebugLastIocStatus(3);
             ok = false;
-            continue;
+        } else if (ok) {
+            ok = PrintVolume(c, step.index, *step.record);
         }
-        if (ok) ok = PrintVolume(c, i, *volume);
-    }
-    PalFree(volume);
+        return true;
+    });
     return ok ? 1 : 0;
 }
