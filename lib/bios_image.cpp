@@ -5,7 +5,6 @@
 #include "lib/api/wire/ioc_facts.h"
 #include "lib/api/wire/message_header.h"
 #include "lib/api/wire/service_frames.h"
-#include "lib/command_answers.h"
 #include "lib/image_piece.h"
 #include "lib/ioc_facts.h"
 #include "lib/request.h"
@@ -45,7 +44,6 @@ QvsLib2Status Upload(const AdapterObject& adapter, uint32_t offset, uint32_t len
     r.dataIn = length > 0 ? data : nullptr;
     r.timeoutSeconds = kTimeoutSeconds;
     r.frameLength = requestSize;
-    const ReadOnlyExchange reading;  // an upload copies the image out and changes nothing
     const QvsLib2Status status = QvsLib2IssueRequest(&r);
     if (status != kQvsOk || wire::Get16(replyFrame, message::kIocStatus) != 0) return kQvsFailed;
     if (actualImageSize != nullptr) *actualImageSize = wire::Get32(replyFrame, up::kReplyActualImageSize);

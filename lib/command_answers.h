@@ -1,43 +1,19 @@
-// The answers kept for one command (lib/api/command_answers.h), found by a
-// key of the reader's making: the page reader, the identity reader and the
-// compatibility check each build their own, led by a kind byte so they never
-// meet.
+// The answers kept for one command (lib/api/command_answers.h): the store
+// behind the answer cache (lib/answer_cache.h), found by the key the cache
+// derives from each question.
 #pragma once
 
 #include <stdint.h>
 
 #include "lib/api/command_answers.h"
-#include "lib/api/request.h"
-#include "lib/api/status.h"
-
-struct KeptAnswer {
-    KeptAnswer* next;
-    uint32_t hash;
-    uint32_t keyLength;
-    uint32_t dataLength;
-    QvsLib2Status status;
-    QvsLib2LastStatus lastStatus;  // what the exchange left as the last status
-
-    const uint8_t* Key() const { return reinterpret_cast<const uint8_t*>(this + 1); }
-    const uint8_t* Data() const { return Key() + keyLength; }
-};
-
-// Kinds of key.
-constexpr uint8_t kAnswerPage = 1;
-constexpr uint8_t kAnswerScsiRead = 2;
-constexpr uint8_t kAnswerCompatibility = 3;
 
 // Builds a key field by field; a key that does not fit finds and keeps
 // nothing.
 struct AnswerKey {
-    uint8_t bytes[64];
+    uint8_t bytes[96];
     uint32_t length = 0;
     bool overflow = false;
 
-    AnswerKey(uint8_t kind, uint32_t adapterKey) {
-        Add8(kind);
-        Add32(adapterKey);
-    }
     void Add8(uint8_t v) {
         if (length < sizeof bytes) {
             bytes[length++] = v;
@@ -53,29 +29,44 @@ struct AnswerKey {
         Add16(static_cast<uint16_t>(v));
         Add16(static_cast<uint16_t>(v >> 16));
     }
+    void AddBytes(const uint8_t* from, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) Add8(from[i]);
+    }
+};
+
+// What came back for one question: the reply frame, the data-in and the
+// sense, one after the other.
+struct KeptAnswer {
+    KeptAnswer* next;
+    uint32_t hash;
+    uint32_t keyLength;
+    uint32_t replyLength;
+    uint32_t dataLength;
+    uint32_t senseLength;
+
+    const uint8_t* Key() const { return reinterpret_cast<const uint8_t*>(this + 1); }
+    const uint8_t* Reply() const { return Key() + keyLength; }
+    const uint8_t* Data() const { return Reply() + replyLength; }
+    const uint8_t* Sense() const { return Data() + dataLength; }
+};
+
+struct AnswerParts {
+    const void* reply;
+    uint32_t replyLength;
+    const void* data;
+    uint32_t dataLength;
+    const void* sense;
+    uint32_t senseLength;
 };
 
 // True between QvsLib2BeginCommand and QvsLib2EndCommand.
 bool KeepingAnswers();
 // Null when nothing is kept under the key.
 const KeptAnswer* FindAnswer(const AnswerKey& key);
-// Keeps a copy of data with the status and the library's current last
-// status (what a reader that takes the answer later sees as the last status).
-// Quietly keeps nothing when memory is short: the next reader asks again.
-void KeepAnswer(const AnswerKey& key, QvsLib2Status status, const void* data, uint32_t dataLength);
-// Puts back the last status the kept exchange left.
-void RestoreLastStatus(const KeptAnswer& answer);
-// Called for every request that goes out: unless it is a read (inside a
-// ReadOnlyExchange), it may change what the controller or its drives
-// answer, so every kept answer is dropped.
-void NoteOutgoingRequest();
+// Keeps a copy of the parts under the key, in place of what was kept there.
+// Quietly keeps nothing when memory is short: the next asker asks again.
+void KeepAnswer(const AnswerKey& key, const AnswerParts& parts);
+// Keeps a copy of a kept answer under a second key, unless one is kept there.
+void KeepAnswerAlsoUnder(const AnswerKey& key, const KeptAnswer& answer);
+void ForgetAnswer(const AnswerKey& key);
 void DropAnswers();
-
-// Held by a reader around requests that change nothing.
-class ReadOnlyExchange {
-public:
-    ReadOnlyExchange();
-    ~ReadOnlyExchange();
-    ReadOnlyExchange(const ReadOnlyExchange&) = delete;
-    ReadOnlyExchange& operator=(const ReadOnlyExchange&) = delete;
-};

@@ -1,10 +1,8 @@
 #include "lib/compatibility.h"
 
 #include "lib/api/wire/bytes.h"
-#include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/raid_action.h"
-#include "platform/pal.h"
 
 namespace {
 
@@ -64,19 +62,10 @@ QvsLib2Status QvsLib2CheckCompatibility(const uint32_t* adapterKey, const Compat
     uint32_t length = sizeof input;
     uint8_t replyData[raidaction::kReplyDataSize] = {};
     // The check only asks: it changes nothing, and DISPLAY asks it once per
-    // drive, so it is kept like a page.
-    AnswerKey key(kAnswerCompatibility, adapterKey != nullptr ? *adapterKey : 0);
-    for (uint8_t byte : input) key.Add8(byte);
-    const KeptAnswer* kept = FindAnswer(key);
-    if (kept != nullptr) {
-        RestoreLastStatus(*kept);
-        PalMemCpy(replyData, kept->Data(), sizeof replyData);
-    } else {
-        const ReadOnlyExchange asking;
-        status = RaidActionOnKey(adapterKey, raidaction::kCompatibilityCheck, 0, input, &length, replyData);
-        if (status != kQvsOk) return status;
-        KeepAnswer(key, status, replyData, sizeof replyData);
-    }
+    // drive, so its answer stands like a page.
+    status = RaidActionOnKey(adapterKey, raidaction::kCompatibilityCheck, 0, input, &length, replyData,
+                             Answer::MayStand);
+    if (status != kQvsOk) return status;
     if (result != nullptr) {
         result->state = wire::Get8(replyData, compat::kReplyState);
         result->genericAttributes = wire::Get32(replyData, compat::kReplyGenericAttributes);

@@ -6,6 +6,7 @@
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
 #include "lib/api/wire/pages.h"
+#include "lib/answer_cache.h"
 #include "lib/command_answers.h"
 #include "lib/request.h"
 #include "platform/pal.h"
@@ -41,15 +42,20 @@ QvsLib2Status MapConfigStatus(uint16_t iocStatus) {
     }
 }
 
-QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page, void* data, uint32_t length) {
-    uint8_t request[cfg::kRequestSize] = {};
-    uint8_t replyFrame[cfg::kReplySize] = {};
+void PutConfigFrame(uint8_t* request, uint8_t action, const PageRequest& page) {
     wire::Put8(request, cfg::kAction, action);
     wire::Put8(request, message::kFunction, function::kConfig);
     wire::Put16(request, cfg::kExtPageLength, page.extLength);
     wire::Put8(request, cfg::kExtPageType, page.extType);
     PalMemCpy(request + cfg::kPageHeader, page.header, sizeof page.header);
     wire::Put32(request, cfg::kPageAddress, page.pageAddress);
+}
+
+QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page, void* data, uint32_t length,
+                          Answer answer = Answer::Fresh, uint8_t apart = 0) {
+    uint8_t request[cfg::kRequestSize] = {};
+    uint8_t replyFrame[cfg::kReplySize] = {};
+    PutConfigFrame(request, action, page);
 
     QvsLib2Request r =
         MakeRequest(adapterKey, request, cfg::kRequestSize, replyFrame, cfg::kReplySize, cfg::kRequestSize);
@@ -62,13 +68,35 @@ QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page
             r.dataOutLength = length;
         }
     }
-    const QvsLib2Status status = QvsLib2IssueRequest(&r);
+    const QvsLib2Status status = Exchange(&r, answer, nullptr, apart);
     if (status != kQvsOk) return status;
     const uint16_t iocStatus = wire::Get16(replyFrame, message::kIocStatus);
     if (iocStatus != 0) return MapConfigStatus(iocStatus);
     PalMemCpy(page.header, replyFrame + cfg::kPageHeader, sizeof page.header);
     page.extLength = wire::Get16(replyFrame, cfg::kExtPageLength);
     return kQvsOk;
+}
+
+// The request as a reader of the page would send it, to name its answer by.
+struct ConfigQuestion {
+    uint8_t frame[cfg::kRequestSize] = {};
+    QvsLib2Request request;
+
+    ConfigQuestion(uint32_t adapterKey, uint8_t action, const PageRequest& page)
+        : request(MakeRequest(adapterKey, frame, cfg::kRequestSize, nullptr, 0, cfg::kRequestSize)) {
+        PutConfigFrame(frame, action, page);
+    }
+    ConfigQuestion(const ConfigQuestion&) = delete;
+    ConfigQuestion& operator=(const ConfigQuestion&) = delete;
+};
+
+// The controller reported success, but the page failed its checks: the
+// question goes out again rather than being answered with it.
+QvsLib2Status Unusable(uint32_t adapterKey, uint8_t action, uint32_t pageAddress, uint8_t pageType,
+                       uint8_t pageNumber, uint8_t extPageType, uint8_t apart = 0) {
+    const PageRequest asked{{0, 0, pageNumber, pageType}, 0, extPageType, pageAddress};
+    ForgetAnswerTo(ConfigQuestion(adapterKey, action, asked).request, apart);
+    return kQvsFailed;
 }
 
 uint32_t PageSizeOf(const PageRequest& page, uint8_t pageType) {
@@ -80,7 +108,8 @@ uint32_t PageSizeOf(const PageRequest& page, uint8_t pageType) {
 // page's own header disagrees with it. Either is a failed read, never an
 // empty page or the end of a list.
 bool NamesPage(const uint8_t* header, uint8_t pageType, uint8_t pageNumber) {
-    return (header[page::kType] & 0x0F) == (pageType & 0x0F) && header[page::kNumber] == pageNumber;
+    return (header[page::kType] & page::kTypeMask) == (pageType & page::kTypeMask) &&
+           header[page::kNumber] == pageNumber;
 }
 
 bool HeaderAnswered(const PageRequest& page, uint8_t pageType, uint8_t pageNumber) {
@@ -96,13 +125,19 @@ bool PageArrived(const PageRequest& page, uint8_t pageType, uint8_t pageNumber, 
     return 4u * wire::Get16(data, page::kExtLength) == pageSize && data[page::kExtType] == page.extType;
 }
 
-// The header request every access starts with; returns the page size.
+// The header request every access starts with; returns the page size. A
+// reader that keeps answers keeps the header apart for the read that follows
+// it (readAction).
 QvsLib2Status ReadHeader(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
-                         uint8_t extPageType, PageRequest& page, uint32_t& pageSize) {
+                         uint8_t extPageType, PageRequest& page, uint32_t& pageSize, Answer answer = Answer::Fresh,
+                         uint8_t readAction = 0) {
     page = PageRequest{{0, 0, pageNumber, pageType}, 0, extPageType, pageAddress};
-    const QvsLib2Status status = IssueConfig(adapterKey, cfg::kActionHeader, page, nullptr, 0);
+    const QvsLib2Status status = IssueConfig(adapterKey, cfg::kActionHeader, page, nullptr, 0, answer, readAction);
     if (status != kQvsOk) return status;
-    if (!HeaderAnswered(page, pageType, pageNumber)) return kQvsFailed;
+    if (!HeaderAnswered(page, pageType, pageNumber)) {
+        if (answer == Answer::Fresh) return kQvsFailed;
+        return Unusable(adapterKey, cfg::kActionHeader, pageAddress, pageType, pageNumber, extPageType, readAction);
+    }
     pageSize = PageSizeOf(page, pageType);
     return kQvsOk;
 }
@@ -138,21 +173,10 @@ QvsLib2Status ReadFromFirmware(uint32_t adapterKey, uint32_t pageAddress, uint8_
     return status;
 }
 
-AnswerKey PageKey(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
-                  uint8_t extPageType, uint32_t mode) {
-    AnswerKey key(kAnswerPage, adapterKey);
-    key.Add8(pageType);
-    key.Add8(pageNumber);
-    key.Add8(extPageType);
-    key.Add8(static_cast<uint8_t>(mode));
-    key.Add32(pageAddress);
-    return key;
-}
-
 // A walk (page 0 by the get-next form) hands out the same page as the
-// by-handle form does (by number for physical disks): the page found next is
-// kept under that form as well, so a record built for a device, physical
-// disk or volume the walk found does not ask for its page again.
+// by-handle form does (by number for physical disks): the page found next
+// answers that form as well, so a record built for a device, physical disk or
+// volume the walk found does not ask for its page again.
 struct WalkAlias {
     uint8_t pageType;
     uint8_t extPageType;
@@ -167,95 +191,61 @@ const WalkAlias kWalkAliases[] = {
     {page::kTypeRaidVolume, 0, page::kFormVolumeByHandle, page::vol0::kDevHandle, true},
 };
 
-void KeepWalkAlias(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
-                   uint8_t extPageType, uint32_t mode, const uint8_t* page, uint32_t size) {
-    if (pageNumber != 0 || (pageAddress & page::kFormMask) != page::kFormGetNext) return;
+void KeepWalkAlias(uint32_t adapterKey, uint8_t action, const PageRequest& walked, uint8_t pageType,
+                   uint8_t pageNumber, const uint8_t* page, uint32_t size) {
+    if (pageNumber != 0 || (walked.pageAddress & page::kFormMask) != page::kFormGetNext) return;
     for (const WalkAlias& alias : kWalkAliases) {
-        if (alias.pageType != pageType || alias.extPageType != extPageType) continue;
+        if (alias.pageType != pageType || alias.extPageType != walked.extType) continue;
         if (alias.idOffset + (alias.idIs16 ? 2 : 1) > size) return;
         const uint32_t id = alias.idIs16 ? wire::Get16(page, alias.idOffset) : wire::Get8(page, alias.idOffset);
-        KeepAnswer(PageKey(adapterKey, alias.form | id, pageType, pageNumber, extPageType, mode), kQvsOk, page, size);
+        PageRequest byId = walked;
+        byId.pageAddress = alias.form | id;
+        KeepAnswerAlsoFor(ConfigQuestion(adapterKey, action, walked).request,
+                          ConfigQuestion(adapterKey, action, byId).request);
         return;
     }
 }
 
-bool IsFirmwareRefusal(QvsLib2Status status) {
-    return status == kQvsConfigNoSuchPage || status == kQvsConfigInvalidType || status == kQvsConfigInvalidAction;
-}
-
-// The header a page type answered earlier in the command: version and length
-// are the page type's, whatever the address (the read's reply carries the
-// header of the page actually read, so a longer page is read again in full).
-AnswerKey HeaderKey(uint32_t adapterKey, uint8_t pageType, uint8_t pageNumber, uint8_t extPageType, uint32_t mode) {
-    AnswerKey key = PageKey(adapterKey, 0, pageType, pageNumber, extPageType, mode);
-    key.Add8(0xFF);  // not a page address of its own
-    return key;
-}
-
+// Reads the whole page (whatever the caller asked for) through the answer
+// cache: within a command, the page type's header is asked once and each
+// page once.
 QvsLib2Status ReadWholePage(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
                             uint8_t extPageType, uint32_t mode, PalBlock<uint8_t>& buffer, uint32_t& pageSize) {
-    const AnswerKey headerKey = HeaderKey(adapterKey, pageType, pageNumber, extPageType, mode);
-    const KeptAnswer* known = FindAnswer(headerKey);
+    // The header is the page type's, asked once per command and read mode.
+    const uint8_t action = kReadActions[mode];
     PageRequest page{};
-    QvsLib2Status status = kQvsOk;
-    if (known != nullptr && known->dataLength == sizeof page) {
-        PalMemCpy(&page, known->Data(), sizeof page);
-        page.pageAddress = pageAddress;
-        pageSize = PageSizeOf(page, pageType);
-    } else {
-        status = ReadHeader(adapterKey, pageAddress, pageType, pageNumber, extPageType, page, pageSize);
-        if (status != kQvsOk) return status;
-        KeepAnswer(headerKey, kQvsOk, &page, sizeof page);
-    }
+    QvsLib2Status status = ReadHeader(adapterKey, pageAddress, pageType, pageNumber, extPageType, page, pageSize,
+                                      Answer::MayStand, action);
+    if (status != kQvsOk) return status;
+    // The header may be another page's of the type: the read's reply carries
+    // the header of the page actually read, so a longer page is read again in
+    // full.
     for (int attempt = 0; attempt < 2; ++attempt) {
         buffer = PalBlock<uint8_t>(pageSize != 0 ? pageSize : 1);
         if (!buffer) return kQvsNoMemory;
         const uint32_t asked = pageSize;
-        status = IssueConfig(adapterKey, kReadActions[mode], page, buffer.get(), asked);
+        status = IssueConfig(adapterKey, action, page, buffer.get(), asked, Answer::MayStand);
         if (status != kQvsOk) return status;
-        if (!HeaderAnswered(page, pageType, pageNumber)) return kQvsFailed;
+        if (!HeaderAnswered(page, pageType, pageNumber)) break;
         pageSize = PageSizeOf(page, pageType);
         if (pageSize <= asked) {
-            return PageArrived(page, pageType, pageNumber, buffer.get(), pageSize) ? kQvsOk : kQvsFailed;
+            if (!PageArrived(page, pageType, pageNumber, buffer.get(), pageSize)) break;
+            KeepWalkAlias(adapterKey, action, page, pageType, pageNumber, buffer.get(), pageSize);
+            return kQvsOk;
         }
     }
-    return kQvsFailed;  // the page grew between two reads
+    // Unusable, or the page grew between two reads.
+    return Unusable(adapterKey, action, pageAddress, pageType, pageNumber, extPageType);
 }
 
-// Reads the whole page once (whatever the caller asked for) and keeps it,
-// or the firmware's refusal, for the rest of the command.
-const KeptAnswer* FetchKeptPage(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
-                                uint8_t extPageType, uint32_t mode, QvsLib2Status* failure) {
+QvsLib2Status ReadWhileKeeping(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
+                               uint8_t extPageType, uint32_t mode, void* buffer, uint32_t* size) {
     const uint32_t readMode = mode == kPageModeSizeOnly ? kPageModeCurrent : mode;
-    const AnswerKey key = PageKey(adapterKey, pageAddress, pageType, pageNumber, extPageType, readMode);
-    const KeptAnswer* kept = FindAnswer(key);
-    if (kept != nullptr) return kept;
-
-    const ReadOnlyExchange reading;
-    PalBlock<uint8_t> buffer(nullptr);
+    PalBlock<uint8_t> whole(nullptr);
     uint32_t pageSize = 0;
     const QvsLib2Status status =
-        ReadWholePage(adapterKey, pageAddress, pageType, pageNumber, extPageType, readMode, buffer, pageSize);
-    if (status == kQvsOk) {
-        KeepAnswer(key, kQvsOk, buffer.get(), pageSize);
-        KeepWalkAlias(adapterKey, pageAddress, pageType, pageNumber, extPageType, readMode, buffer.get(), pageSize);
-    } else if (IsFirmwareRefusal(status)) {
-        KeepAnswer(key, status, nullptr, 0);
-    }
-    kept = FindAnswer(key);
-    if (kept == nullptr) *failure = status;
-    return kept;
-}
-
-QvsLib2Status ReadKept(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageType, uint8_t pageNumber,
-                       uint8_t extPageType, uint32_t mode, void* buffer, uint32_t* size, bool* served) {
-    QvsLib2Status failure = kQvsOk;
-    const KeptAnswer* kept = FetchKeptPage(adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, &failure);
-    *served = kept != nullptr;
-    if (kept == nullptr) return failure;
-    RestoreLastStatus(*kept);
-    if (kept->status != kQvsOk) return kept->status;
-    const uint32_t pageSize = kept->dataLength;
+        ReadWholePage(adapterKey, pageAddress, pageType, pageNumber, extPageType, readMode, whole, pageSize);
+    if (status != kQvsOk) return status;
     if (mode == kPageModeSizeOnly) {
         if (size != nullptr) *size = pageSize;
         return kQvsOk;
@@ -264,7 +254,7 @@ QvsLib2Status ReadKept(uint32_t adapterKey, uint32_t pageAddress, uint8_t pageTy
         if (size != nullptr) *size = pageSize;
         return kQvsBufferTooSmall;
     }
-    PalMemCpy(buffer, kept->Data(), pageSize < *size ? pageSize : *size);
+    PalMemCpy(buffer, whole.get(), pageSize < *size ? pageSize : *size);
     *size = pageSize;
     return kQvsOk;
 }
@@ -276,19 +266,14 @@ QvsLib2Status QvsLib2ReadConfigPage(const uint32_t* adapterKey, uint32_t pageAdd
                                     uint32_t* size) {
     if (adapterKey == nullptr) return kQvsNoSuchAdapter;
     if (pageType == page::kTypeExtended && extPageType == 0) return kQvsInvalidArgument;
-    if (mode > kPageModeNvram) {
-        // Refused after the header request, as ever, so asked without keeping.
-        const ReadOnlyExchange reading;
-        return ReadFromFirmware(*adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, size);
-    }
-    if (KeepingAnswers()) {
-        bool served = false;
+    // A mode past NVRAM is refused after the header request, as ever, so it is
+    // asked without keeping.
+    if (KeepingAnswers() && mode <= kPageModeNvram) {
         const QvsLib2Status status =
-            ReadKept(*adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, size, &served);
-        if (served || status != kQvsNoMemory) return status;
+            ReadWhileKeeping(*adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, size);
+        if (status != kQvsNoMemory) return status;
         // Nothing could be kept: read as without answers.
     }
-    const ReadOnlyExchange reading;
     return ReadFromFirmware(*adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, size);
 }
 

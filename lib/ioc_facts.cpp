@@ -5,7 +5,6 @@
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/ioc_facts.h"
 #include "lib/api/wire/message_header.h"
-#include "lib/command_answers.h"
 #include "lib/objects.h"
 #include "lib/request.h"
 #include "platform/pal.h"
@@ -24,10 +23,7 @@ QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint3
     uint8_t replyFrame[kIocFactsSize] = {};
     wire::Put8(request, message::kFunction, function::kIocFacts);
     QvsLib2Request r = MakeRequest(adapter->id.key, request, facts::kRequestSize, replyFrame, kIocFactsSize);
-    {
-        const ReadOnlyExchange asking;  // the facts change nothing
-        result = QvsLib2IssueRequest(&r);
-    }
+    result = QvsLib2IssueRequest(&r);
     if (result == kQvsOk && wire::Get16(replyFrame, message::kIocStatus) != 0) result = kQvsFailed;
     // Every controller takes at least one request at a time: Facts without
     // a credit were cut short, and their zeros would read as a firmware

@@ -5,6 +5,7 @@
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
 #include "lib/api/wire/raid_action.h"
+#include "lib/answer_cache.h"
 #include "lib/request.h"
 #include "platform/pal.h"
 
@@ -34,7 +35,7 @@ Names WhatActionNames(uint8_t action) {
 }  // namespace
 
 QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, uint32_t actionData, void* dataOut,
-                              uint32_t* dataOutLength, uint8_t* replyData) {
+                              uint32_t* dataOutLength, uint8_t* replyData, Answer answer) {
     uint8_t request[raidaction::kRequestSize] = {};
     wire::Put8(request, raidaction::kAction, action);
     wire::Put8(request, message::kFunction, function::kRaidAction);
@@ -51,7 +52,7 @@ QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, ui
         r.dataOut = dataOut;
         r.dataOutLength = *dataOutLength;
     }
-    QvsLib2Status status = QvsLib2IssueRequest(&r);
+    QvsLib2Status status = Exchange(&r, answer);
     if (status == kQvsOk) {
         if (wire::Get16(replyFrame, message::kIocStatus) != 0) {
             status = kQvsRaidActionFailed;
@@ -65,7 +66,7 @@ QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, ui
 }
 
 QvsLib2Status RaidActionOnKey(const uint32_t* key, uint8_t action, uint32_t actionData, void* dataOut,
-                              uint32_t* dataOutLength, uint8_t* replyData) {
+                              uint32_t* dataOutLength, uint8_t* replyData, Answer answer) {
     RaidActionTarget target{};
     switch (WhatActionNames(action)) {
         case Names::Volume: {
@@ -91,7 +92,7 @@ QvsLib2Status RaidActionOnKey(const uint32_t* key, uint8_t action, uint32_t acti
         }
         case Names::Unknown: return kQvsInvalidRaidAction;
     }
-    return IssueRaidAction(target, action, actionData, dataOut, dataOutLength, replyData);
+    return IssueRaidAction(target, action, actionData, dataOut, dataOutLength, replyData, answer);
 }
 
 QvsLib2Status QvsLib2RaidAction(const uint32_t* objectKey, uint8_t action) {

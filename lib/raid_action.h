@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "lib/api/raid_action.h"
+#include "lib/answer_cache.h"
 #include "lib/api/status.h"
 #include "lib/objects.h"
 
@@ -19,11 +20,12 @@ struct RaidActionTarget {
 
 // Issues one action; 770 when the firmware answers with a nonzero IOCStatus.
 // replyData (24 bytes) receives the action's reply data when given; a given
-// data-out length is set to 0 after the exchange.
+// data-out length is set to 0 after the exchange. An action that only asks
+// may let its answer stand for the rest of the command.
 QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, uint32_t actionData, void* dataOut,
-                              uint32_t* dataOutLength, uint8_t* replyData);
+                              uint32_t* dataOutLength, uint8_t* replyData, Answer answer = Answer::Fresh);
 
 // Resolves the object that the action names (volume, adapter or physical
 // disk, by action) and issues it.
 QvsLib2Status RaidActionOnKey(const uint32_t* key, uint8_t action, uint32_t actionData, void* dataOut,
-                              uint32_t* dataOutLength, uint8_t* replyData);
+                              uint32_t* dataOutLength, uint8_t* replyData, Answer answer = Answer::Fresh);

@@ -4,11 +4,11 @@
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/message_header.h"
-#include "lib/command_answers.h"
+#include "lib/answer_cache.h"
 #include "lib/context.h"
 #include "lib/objects.h"
+#include "lib/read_requests.h"
 #include "lib/transport.h"
-#include "lib/write_guard.h"
 #include "platform/pal.h"
 
 namespace {
@@ -53,9 +53,11 @@ bool PassthroughIocStatusAccepted(uint16_t iocStatus) {
 
 QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request) {
     if (request == nullptr) return kQvsInvalidArgument;
-    NoteOutgoingRequest();
-    const QvsLib2Status status = Deliver(*request);
+    DropAnswersUnlessRead(*request);
+    return TakeReplyStatus(request, Deliver(*request));
+}
 
+QvsLib2Status TakeReplyStatus(QvsLib2Request* request, QvsLib2Status status) {
     PalMemSet(&request->status, 0, sizeof request->status);
     request->status.blockSize = sizeof request->status;
     if (g_library != nullptr) PalMemSet(&g_library->lastStatus, 0, sizeof g_library->lastStatus);

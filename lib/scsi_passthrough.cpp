@@ -3,7 +3,7 @@
 #include "lib/api/wire/function_codes.h"
 #include "lib/api/wire/message_header.h"
 #include "lib/api/wire/scsi_io.h"
-#include "lib/command_answers.h"
+#include "lib/answer_cache.h"
 #include "lib/request.h"
 #include "lib/scsi_passthrough.h"
 #include "platform/pal.h"
@@ -17,11 +17,14 @@ struct Target {
     uint8_t function;
     uint16_t devHandle;
     uint8_t lun;
+    // The scan's reads are identity reads: a drive answers them alike within
+    // a command, so a second reader gets the first answer.
+    bool identityRead = false;
 };
 
 // One attempt; fills the record's result fields as the adapter generation
 // has them.
-QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
+QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec, Answer answer, bool* recalled) {
     uint8_t request[frame::kRequestSize] = {};
     uint8_t replyFrame[frame::kReplySize] = {};
     const bool toDisk = t.function == function::kRaidScsiPassthrough;
@@ -58,7 +61,7 @@ QvsLib2Status SendOnce(const Target& t, ScsiPassthrough& rec) {
     const bool previous = !t.adapter->currentGeneration;
     r.timeoutSeconds = (toDisk || previous) ? rec.timeoutSeconds : 0;
 
-    QvsLib2Status status = QvsLib2IssueRequest(&r);
+    QvsLib2Status status = Exchange(&r, answer, recalled);
     if (status != kQvsOk) return status;
     const uint16_t iocStatus = wire::Get16(replyFrame, message::kIocStatus);
     status = PassthroughIocStatusAccepted(iocStatus) ? kQvsOk : kQvsFailed;
@@ -80,7 +83,14 @@ QvsLib2Status Send(const Target& t, ScsiPassthrough& rec) {
     QvsLib2Status status = kQvsFailed;
     for (uint32_t attempt = 0; attempt < kScsiMaxAttempts; ++attempt) {
         rec.scsiStatus = 0;
-        status = SendOnce(t, rec);
+        // A kept answer is where an earlier reader's attempts ended: asking
+        // it again would only give it again. A retry goes to the drive, and
+        // its answer is the one kept.
+        Answer answer = Answer::Fresh;
+        if (t.identityRead) answer = attempt == 0 ? Answer::MayStand : Answer::Renewed;
+        bool recalled = false;
+        status = SendOnce(t, rec, answer, &recalled);
+        if (recalled) break;
         if (rec.scsiStatus != kScsiStatusCheckCondition && SenseKey(rec.sense) != 6) break;
     }
     return status;
@@ -97,21 +107,6 @@ uint8_t SenseKey(const uint8_t* sense) {
 
 QvsLib2Status ScsiRead(AdapterObject& adapter, bool physDisk, uint16_t devHandle, uint8_t lun, const uint8_t* cdb,
                        uint8_t cdbLength, void* data, uint32_t length, uint32_t timeoutSeconds) {
-    // The scan's reads are identity reads: a drive answers them alike within
-    // a command, so a second reader gets the first answer.
-    AnswerKey key(kAnswerScsiRead, adapter.id.key);
-    key.Add8(physDisk ? 1 : 0);
-    key.Add16(devHandle);
-    key.Add8(lun);
-    key.Add32(length);
-    for (uint8_t i = 0; i < cdbLength; ++i) key.Add8(cdb[i]);
-    const KeptAnswer* kept = FindAnswer(key);
-    if (kept != nullptr) {
-        RestoreLastStatus(*kept);
-        PalMemCpy(data, kept->Data(), kept->dataLength);
-        return kept->status;
-    }
-
     ScsiPassthrough rec{};
     rec.recordSize = sizeof rec;
     rec.cdbLength = cdbLength;
@@ -121,10 +116,7 @@ QvsLib2Status ScsiRead(AdapterObject& adapter, bool physDisk, uint16_t devHandle
     rec.data = data;
     rec.timeoutSeconds = timeoutSeconds;
     const uint8_t function = physDisk ? function::kRaidScsiPassthrough : function::kScsiIo;
-    const ReadOnlyExchange reading;
-    const QvsLib2Status status = Send({&adapter, function, devHandle, lun}, rec);
-    if (status == kQvsOk) KeepAnswer(key, status, data, length);
-    return status;
+    return Send({&adapter, function, devHandle, lun, true}, rec);
 }
 
 QvsLib2Status QvsLib2ScsiPassthrough(const uint32_t* objectKey, ScsiPassthrough* record) {

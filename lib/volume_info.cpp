@@ -3,7 +3,6 @@
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/pages.h"
-#include "lib/command_answers.h"
 #include "lib/config_page.h"
 #include "lib/raid_action.h"
 #include "platform/pal.h"
@@ -61,13 +60,9 @@ QvsLib2Status FillStatus(VolumeObject& volume, VolumeStatus& s) {
                                     page::kFormVolumeByHandle | volume.devHandle, vol0, sizeof vol0);
     if (status != kQvsOk) return status;
     uint8_t replyData[raidaction::kReplyDataSize] = {};
-    {
-        // The indicator only reports progress; it is asked anew, but kept
-        // answers stay.
-        const ReadOnlyExchange asking;
-        status = IssueRaidAction({volume.adapter, volume.devHandle, 0}, raidaction::kIndicator, 0, nullptr, nullptr,
-                                 replyData);
-    }
+    // The indicator only reports progress: it is asked anew each time.
+    status = IssueRaidAction({volume.adapter, volume.devHandle, 0}, raidaction::kIndicator, 0, nullptr, nullptr,
+                             replyData);
     if (status != kQvsOk) return status;
     using namespace page::vol0;
     const uint32_t f = wire::Get32(vol0, kStatusFlags);

@@ -12,6 +12,7 @@ constexpr uint32_t kVersion = 0;
 constexpr uint32_t kLength = 1;  // in 4-byte units
 constexpr uint32_t kNumber = 2;
 constexpr uint32_t kType = 3;
+constexpr uint8_t kTypeMask = 0x0F;  // of the type byte; the upper bits are attributes
 constexpr uint32_t kExtLength = 4;  // u16, extended pages
 constexpr uint32_t kExtType = 6;
 constexpr uint32_t kHeaderSize = 4;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lib/answer_cache.h"
 #include "lib/request.h"
 #include "tests/unit/lib/fake_transport.h"
 
@@ -112,19 +113,29 @@ struct GuardCase {
 
 void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
+// The case's request, over buffers of its own.
+struct CaseRequest {
+    uint8_t frame[96] = {};
+    uint8_t replyBuffer[24] = {};
+    uint8_t data[16] = {};
+    QvsLib2Request r{};
+
+    CaseRequest(const GuardCase& c, uint32_t adapterKey) {
+        frame[3] = c.function;
+        frame[c.at] = c.value;
+        r = MakeRequest(adapterKey, frame, sizeof frame, replyBuffer, sizeof replyBuffer, 0);
+        r.dataOutLength = c.dataOut;
+        r.dataOut = c.dataOut ? data : nullptr;
+    }
+};
+
 class WriteProtectTest : public fake::FakeTransportTest, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(WriteProtectTest, OnlyReadsReachTheTransport) {
     const GuardCase& c = GetParam();
     g_script.reply = ReplyWithStatus(0, 0);
-    uint8_t frame[96] = {};
-    frame[3] = c.function;
-    frame[c.at] = c.value;
-    uint8_t replyBuffer[24] = {};
-    uint8_t data[16] = {};
-    QvsLib2Request r = MakeRequest(adapterKey_, frame, sizeof frame, replyBuffer, sizeof replyBuffer, 0);
-    r.dataOutLength = c.dataOut;
-    r.dataOut = c.dataOut ? data : nullptr;
+    CaseRequest request(c, adapterKey_);
+    QvsLib2Request& r = request.r;
 
     ASSERT_EQ(QvsLib2SetWriteProtect(1), kQvsOk);
     const int before = g_script.requests;
@@ -134,6 +145,29 @@ TEST_P(WriteProtectTest, OnlyReadsReachTheTransport) {
     // Without the protection the same request goes out.
     ASSERT_EQ(QvsLib2SetWriteProtect(0), kQvsOk);
     EXPECT_EQ(QvsLib2IssueRequest(&r), kQvsOk);
+}
+
+// What the guard lets through leaves a command's kept answers standing;
+// anything else drops them.
+TEST_P(WriteProtectTest, OnlyReadsLeaveTheKeptAnswersStanding) {
+    const GuardCase& c = GetParam();
+    g_script.reply = ReplyWithStatus(0, 0);
+    uint8_t pageFrame[28] = {};
+    pageFrame[0] = 1;  // read the current page
+    pageFrame[3] = 0x04;
+    uint8_t pageReply[24] = {};
+    QvsLib2Request page = MakeRequest(adapterKey_, pageFrame, sizeof pageFrame, pageReply, sizeof pageReply, 28);
+    ASSERT_EQ(QvsLib2BeginCommand(), kQvsOk);
+    ASSERT_EQ(Exchange(&page, Answer::MayStand), kQvsOk);
+
+    CaseRequest request(c, adapterKey_);
+    ASSERT_EQ(QvsLib2IssueRequest(&request.r), kQvsOk);
+    const int before = g_script.requests;
+    bool recalled = false;
+    EXPECT_EQ(Exchange(&page, Answer::MayStand, &recalled), kQvsOk);
+    EXPECT_EQ(recalled, c.passes);
+    EXPECT_EQ(g_script.requests - before, c.passes ? 0 : 1);
+    QvsLib2EndCommand();
 }
 
 INSTANTIATE_TEST_SUITE_P(

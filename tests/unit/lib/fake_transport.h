@@ -19,6 +19,7 @@ namespace fake {
 struct Script {
     QvsLib2Status transportStatus = kQvsOk;
     std::vector<uint8_t> reply;  // copied into the caller's reply buffer
+    std::vector<std::vector<uint8_t>> replies;  // when set, one per request in turn, before reply
     int requests = 0;
 };
 
@@ -33,8 +34,13 @@ inline QvsLib2Status Issue(const TransportAdapter&, QvsLib2Request& r) {
         return kQvsOk;
     }
     if (g_script.transportStatus != kQvsOk) return g_script.transportStatus;
-    const size_t n = std::min<size_t>(g_script.reply.size(), r.replyCapacity);
-    if (n > 0) std::memcpy(r.reply, g_script.reply.data(), n);
+    std::vector<uint8_t> reply = g_script.reply;
+    if (!g_script.replies.empty()) {
+        reply = g_script.replies.front();
+        g_script.replies.erase(g_script.replies.begin());
+    }
+    const size_t n = std::min<size_t>(reply.size(), r.replyCapacity);
+    if (n > 0) std::memcpy(r.reply, reply.data(), n);
     return kQvsOk;
 }
 inline int Open(const char* path) { return std::strcmp(path, "/dev/qvs3ctl") == 0 ? 3 : -1; }
