@@ -6,7 +6,7 @@
 void NoteAdapterDown(AdapterObject& a) {
     if (a.down.state != kAdapterAnswering) return;
     AdapterState seen{kAdapterNotResponding, 0};
-    if (g_transport->describeDown != nullptr) g_transport->describeDown({a.id.iocNumber, a.transportHandle}, &seen);
+    if (g_transport->describeDown != nullptr) g_transport->describeDown(CarrierOf(a), &seen);
     a.down = seen;
 }
 

@@ -272,7 +272,7 @@ QvsLib2Status QvsLib2ReadConfigPage(const uint32_t* adapterKey, uint32_t pageAdd
         const QvsLib2Status status =
             ReadWhileKeeping(*adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, size);
         if (status != kQvsNoMemory) return status;
-        // Nothing could be kept: read as without answers.
+        // No room for the whole page: read only what the caller asked for.
     }
     return ReadFromFirmware(*adapterKey, pageAddress, pageType, pageNumber, extPageType, mode, buffer, size);
 }

@@ -9,5 +9,5 @@ QvsLib2Status QvsLib2GetDriverRecord(const uint32_t* adapterKey, DriverRecord* o
     const QvsLib2Status found = FindAdapter(adapterKey, &a);
     if (found != kQvsOk) return found;
     if (g_lifecycle->readDriverRecord == nullptr) return kQvsNotOffered;
-    return g_lifecycle->readDriverRecord({a->id.iocNumber, a->transportHandle}, out);
+    return g_lifecycle->readDriverRecord(CarrierOf(*a), out);
 }

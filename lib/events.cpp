@@ -53,7 +53,7 @@ QvsLib2Status EventAdapter(const uint32_t* adapterKey, AdapterObject** adapter, 
         g_transport->readEvents == nullptr) {
         return kQvsNotOffered;
     }
-    *target = TransportAdapter{(*adapter)->id.iocNumber, (*adapter)->transportHandle};
+    *target = CarrierOf(**adapter);
     return kQvsOk;
 }
 

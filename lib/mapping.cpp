@@ -6,8 +6,7 @@ QvsLib2Status MapHandleToBusTarget(AdapterObject& adapter, uint16_t handle, uint
     uint32_t b = kMapUnknown;
     uint32_t t = kMapUnknown;
     uint16_t h = handle;
-    const TransportAdapter carrier{adapter.id.iocNumber, adapter.transportHandle};
-    const QvsLib2Status status = g_transport->mapHandle(carrier, &b, &t, &h);
+    const QvsLib2Status status = g_transport->mapHandle(CarrierOf(adapter), &b, &t, &h);
     if (status != kQvsOk) return status;
     *bus = b;
     *target = t;

@@ -1,6 +1,7 @@
 #include "lib/objects.h"
 
 #include "lib/context.h"
+#include "lib/transport.h"
 
 void AssignKey(ObjectIdentity& id, uint32_t objectClass, uint32_t iocNumber) {
     const uint32_t key = (objectClass << 24) | (g_library->keySerial++ & 0x00FFFFFF);
@@ -85,3 +86,5 @@ QvsLib2Status FindPhysDisk(const uint32_t* key, PhysDiskObject** out) {
     }
     return kQvsInvalidKey;
 }
+
+TransportAdapter CarrierOf(const AdapterObject& adapter) { return {adapter.id.iocNumber, adapter.transportHandle}; }

@@ -21,7 +21,7 @@ QvsLib2Status Deliver(QvsLib2Request& request) {
     // A controller that let a request go unanswered would let every later
     // one wait out its timeout too: one such wait per run is enough.
     if (AdapterIsDown(*adapter)) return kQvsAdapterDown;
-    const TransportAdapter target{adapter->id.iocNumber, adapter->transportHandle};
+    const TransportAdapter target = CarrierOf(*adapter);
     // The controller may keep this request until its timeout: what the
     // program printed so far must not wait with it.
     PalFlushOutput();

@@ -11,7 +11,7 @@ void QvsLib2Teardown() {
     AdapterObject* a = g_library->adapters;
     while (a != nullptr) {
         AdapterObject* next = a->next;
-        if (g_lifecycle->release != nullptr) g_lifecycle->release({a->id.iocNumber, a->transportHandle});
+        if (g_lifecycle->release != nullptr) g_lifecycle->release(CarrierOf(*a));
         ReleaseModel(*a);
         PalFree(a);
         a = next;

@@ -23,6 +23,9 @@ struct TransportAdapter {
     const void* handle;
 };
 
+// The adapter as its transport knows it.
+TransportAdapter CarrierOf(const AdapterObject& adapter);
+
 constexpr uint32_t kMapUnknown = 0xFFFFFFFF;
 constexpr uint16_t kMapUnknownHandle = 0xFFFF;
 
