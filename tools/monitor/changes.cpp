@@ -144,8 +144,10 @@ private:
         for (const DriveView& d : now_.drives) {
             if (d.volume != v.id) continue;
             const DriveView* old = before_.Drive(d.Key());
-            if (old != nullptr && Is(old->state, drive_state::kHotSpare) && old->volume == 0)
-                Add("SpareActivated", &v, &d, "hot spare took a member's place in " + VolumeText(v));
+            if (old == nullptr || !Is(old->state, drive_state::kHotSpare) || old->volume != 0) continue;
+            Add("SpareActivated", &v, &d, "hot spare took a member's place in " + VolumeText(v));
+            // Rebuilt onto before this reading: the spare did its work.
+            if (v.health == 0) recovered_ = true;
         }
         TellOperation(was, v);
         if (v.health == 0 && was.health != 0 && !created) {

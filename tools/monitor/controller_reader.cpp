@@ -192,7 +192,10 @@ ReadOutcome ReadController(uint32_t index, bool rescan, ControllerView& view, st
     view.faultCode = 0;
     AdapterInfo info{};
     QvsLib2Status status = QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info);
-    if (status == kQvsOk) view.pciAddress = PciAddress(info);
+    // A controller that does not answer is still named where it sits: the
+    // driver's record of it needs nothing from its firmware.
+    if (status == kQvsOk || status == kQvsAdapterDown || status == kQvsAdapterUnreadable)
+        view.pciAddress = PciAddress(info);
     if (status == kQvsOk && rescan) status = QvsLib2RescanAdapter(&info.adapterKey);
     if (status == kQvsAdapterDown || status == kQvsAdapterUnreadable) {
         view.reach = ReachOfDown(index, view.faultCode);

@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
-#include <nlohmann/json.hpp>
+#include "tools/monitor/event_json.h"
 
 extern char** environ;
 
@@ -20,15 +19,6 @@ namespace {
 
 // A program that never ends must not stop the monitor.
 constexpr int kProgramSeconds = 60;
-
-std::string TimeText(int64_t seconds) {
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm utc {};
-    gmtime_r(&t, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
 
 std::vector<std::string> EventEnvironment(const Event& e) {
     std::vector<std::string> env;
@@ -146,21 +136,6 @@ bool PlausibleAddress(const std::string& a) {
     for (char ch : a)
         if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7F || ch == ',' || ch == '<' || ch == '>') return false;
     return true;
-}
-
-std::string EventJson(const Event& e) {
-    nlohmann::ordered_json j;
-    j["time"] = TimeText(e.time);
-    j["event"] = e.name;
-    j["severity"] = SeverityWord(e.severity);
-    j["controller"] = e.controller;
-    if (!e.pciAddress.empty()) j["pci_address"] = e.pciAddress;
-    if (e.volumeId != 0) j["volume_id"] = e.volumeId;
-    if (!e.volumeName.empty()) j["volume_name"] = e.volumeName;
-    if (!e.drive.empty()) j["drive"] = e.drive;
-    if (!e.serial.empty()) j["serial"] = e.serial;
-    j["message"] = e.message;
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void Deliver(const Destinations& to, const std::vector<Event>& events) {

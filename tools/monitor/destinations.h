@@ -25,9 +25,6 @@ void Deliver(const Destinations& to, const std::vector<Event>& events);
 // A mail address the monitor accepts: one line, no blank, not an option.
 bool PlausibleAddress(const std::string& address);
 
-// The event as one JSON object on one line.
-std::string EventJson(const Event& e);
-
 // "<4>quillarc-monitor: text" on standard error.
 void Warn(const std::string& text);
 

@@ -74,11 +74,44 @@ bool Monitor::Watched(uint32_t index) const {
 
 void Monitor::LoadRemembered() {
     std::string warning;
-    if (!LoadState(options_.stateDir, known_, warning)) {
+    if (!LoadState(options_.stateDir, state_, warning)) {
         Warn(warning + "; starting afresh");
         return;
     }
     if (!warning.empty()) Warn(warning);
+    if (state_.undelivered.empty()) return;
+    std::vector<Event> pending;
+    pending.swap(state_.undelivered);
+    Report(pending);
+}
+
+void Monitor::Report(std::vector<Event>& events) {
+    std::string error;
+    // Each event leaves the list once delivered: only the one being
+    // delivered when the monitor is killed can reach a destination twice.
+    state_.undelivered = events;
+    for (const Event& e : events) {
+        if (!SaveState(options_.stateDir, state_, error)) Warn(error);
+        Deliver(options_.destinations, {e});
+        state_.undelivered.erase(state_.undelivered.begin());
+    }
+    if (!SaveState(options_.stateDir, state_, error)) Warn(error);
+}
+
+void Monitor::EnableEventQueues() {
+    // Every kind of event may tell of a change; a type the driver does not
+    // log would leave the change to the next full reading.
+    uint32_t all[kEventTypeWords];
+    for (uint32_t& word : all) word = 0xFFFFFFFF;
+    for (uint32_t index = 0; index < adapterCount_; ++index) {
+        AdapterInfo info{};
+        if (!Watched(index) || QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info) != kQvsOk) continue;
+        EventQuery query{};
+        if (QvsLib2QueryEvents(&info.adapterKey, &query) != kQvsOk) continue;
+        bool enabled = true;
+        for (uint32_t word : query.types) enabled = enabled && word == 0xFFFFFFFF;
+        if (!enabled) QvsLib2EnableEvents(&info.adapterKey, all);
+    }
 }
 
 bool Monitor::Rediscover() {
@@ -139,9 +172,7 @@ bool Monitor::FullCycle() {
         rediscover_ = true;
     }
     Stamp(events);
-    Deliver(options_.destinations, events);
-    std::string error;
-    if (!SaveState(options_.stateDir, known_, error)) Warn(error);
+    Report(events);
     if (complete) facts_.lastSuccess = Now();
     WriteMetrics();
     return complete;
@@ -234,6 +265,7 @@ bool Monitor::SendTest() {
 
 int Monitor::Run(volatile const bool& stopping) {
     LoadRemembered();
+    EnableEventQueues();
     long cycles = 0;
     FullCycle();
     double lastFull = Monotonic();

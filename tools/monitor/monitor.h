@@ -49,8 +49,14 @@ private:
     bool Rediscover();
     void WriteMetrics();
 
+    // Saves the state with the events not yet delivered before each one is
+    // delivered: a monitor killed on the way delivers the rest at its next start.
+    void Report(std::vector<Event>& events);
+    void EnableEventQueues();
+
     const Options& options_;
-    Known known_;
+    Remembered state_;
+    Known& known_ = state_.known;
     uint32_t adapterCount_ = 0;
     bool scanned_ = false;  // the library has scanned since it started
     bool rediscover_ = false;

@@ -51,17 +51,18 @@ bool ParseWhole(const char* text, unsigned long most, unsigned long& value) {
     return true;
 }
 
-int UsageError(const Options& o, const std::string& why) {
+// A plugin's every failure to look is UNKNOWN, its usage errors included.
+int UsageError(bool plugin, const std::string& why) {
     std::fprintf(stderr, "quillarc-monitor: %s\n%s", why.c_str(), kUsage);
-    return o.mode == Mode::Check ? kCheckUnknown : 2;
+    return plugin ? kCheckUnknown : 2;
 }
 
 }  // namespace
 
 int ParseOptions(int argc, char** argv, Options& o) {
     // --check decides the exit status of a usage error, wherever it stands.
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--check") == 0) o.mode = Mode::Check;
+    bool plugin = false;
+    for (int i = 1; i < argc; ++i) plugin = plugin || std::strcmp(argv[i], "--check") == 0;
     bool modeGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -79,7 +80,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
         if (arg == "--check") mode = &kCheck;
         if (arg == "--test") mode = &kTest;
         if (mode != nullptr) {
-            if (modeGiven && o.mode != *mode) return UsageError(o, "only one of --oneshot, --check and --test");
+            if (modeGiven && o.mode != *mode) return UsageError(plugin, "only one of --oneshot, --check and --test");
             modeGiven = true;
             o.mode = *mode;
         } else if (arg == "-h" || arg == "--help") {
@@ -91,16 +92,16 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (arg == "--quiet") {
             o.destinations.standardError = false;
         } else if (takes("--delay")) {
-            if (!ParseSeconds(value, o.delay)) return UsageError(o, "--delay takes seconds, not \"" + std::string(value) + "\"");
+            if (!ParseSeconds(value, o.delay)) return UsageError(plugin, "--delay takes seconds, not \"" + std::string(value) + "\"");
         } else if (takes("--poll")) {
-            if (!ParseSeconds(value, o.poll)) return UsageError(o, "--poll takes seconds, not \"" + std::string(value) + "\"");
+            if (!ParseSeconds(value, o.poll)) return UsageError(plugin, "--poll takes seconds, not \"" + std::string(value) + "\"");
         } else if (takes("--cycles")) {
             if (!ParseWhole(value, 1000000000UL, whole) || whole == 0)
-                return UsageError(o, "--cycles takes a number of cycles, not \"" + std::string(value) + "\"");
+                return UsageError(plugin, "--cycles takes a number of cycles, not \"" + std::string(value) + "\"");
             o.cycles = static_cast<long>(whole);
         } else if (takes("--rebuild-step")) {
             if (!ParseWhole(value, 50, whole) || whole == 0)
-                return UsageError(o, "--rebuild-step takes a percentage from 1 to 50, not \"" + std::string(value) + "\"");
+                return UsageError(plugin, "--rebuild-step takes a percentage from 1 to 50, not \"" + std::string(value) + "\"");
             o.compare.rebuildStep = static_cast<int>(whole);
         } else if (takes("--state-dir")) {
             o.stateDir = value;
@@ -109,18 +110,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (takes("--program")) {
             o.destinations.program = value;
         } else if (takes("--mail")) {
-            if (!PlausibleAddress(value)) return UsageError(o, "\"" + std::string(value) + "\" is not a mail address");
+            if (!PlausibleAddress(value)) return UsageError(plugin, "\"" + std::string(value) + "\" is not a mail address");
             o.destinations.mailTo = value;
         } else if (takes("--json-lines")) {
             o.destinations.jsonLines = value;
         } else if (ParseWhole(argv[i], 255, whole)) {
             o.controllers.push_back(static_cast<uint32_t>(whole));
         } else {
-            return UsageError(o, "unknown argument \"" + arg + "\"" + (arg.rfind("--", 0) == 0 && value == nullptr ? " (or its value is missing)" : ""));
+            return UsageError(plugin, "unknown argument \"" + arg + "\"" + (arg.rfind("--", 0) == 0 && value == nullptr ? " (or its value is missing)" : ""));
         }
     }
     if (!o.destinations.program.empty() && o.destinations.program[0] != '/')
-        return UsageError(o, "--program takes an absolute path");
+        return UsageError(plugin, "--program takes an absolute path");
     return 0;
 }
 

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/monitor/event_json.h"
+
 namespace monitor {
 
 namespace {
@@ -96,17 +98,18 @@ ControllerView ControllerFrom(const json& j) {
     return c;
 }
 
-bool Parse(const std::string& text, Known& known) {
+bool Parse(const std::string& text, Remembered& state) {
     const json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || j.value("format", "") != kFormat || j.value("version", 0) != kVersion)
         return false;
     try {
         for (const json& c : j.at("controllers")) {
             ControllerView view = ControllerFrom(c);
-            known[view.pciAddress] = view;
+            state.known[view.pciAddress] = view;
         }
+        for (const json& e : j.at("undelivered")) state.undelivered.push_back(EventFromJson(e));
     } catch (const std::exception&) {
-        known.clear();
+        state = Remembered{};
         return false;
     }
     return true;
@@ -116,8 +119,8 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
 
-bool LoadState(const std::string& dir, Known& known, std::string& warning) {
-    known.clear();
+bool LoadState(const std::string& dir, Remembered& state, std::string& warning) {
+    state = Remembered{};
     const std::string path = StatePath(dir);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -127,7 +130,7 @@ bool LoadState(const std::string& dir, Known& known, std::string& warning) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    if (Parse(text.str(), known)) return true;
+    if (Parse(text.str(), state)) return true;
     const std::string aside = path + ".corrupt";
     if (std::rename(path.c_str(), aside.c_str()) == 0) {
         warning = path + " is not a state this monitor wrote; set aside as " + aside + ", starting afresh";
@@ -144,7 +147,10 @@ bool PeekState(const std::string& dir, Known& known) {
     if (!in) return false;
     std::stringstream text;
     text << in.rdbuf();
-    return Parse(text.str(), known);
+    Remembered state;
+    if (!Parse(text.str(), state)) return false;
+    known = state.known;
+    return true;
 }
 
 bool ReplaceFile(const std::string& path, const std::string& text, std::string& error) {
@@ -172,11 +178,18 @@ bool ReplaceFile(const std::string& path, const std::string& text, std::string& 
     return true;
 }
 
-bool SaveState(const std::string& dir, const Known& known, std::string& error) {
+bool SaveState(const std::string& dir, const Remembered& state, std::string& error) {
     json controllers = json::array();
-    for (const auto& entry : known) controllers.push_back(ToJson(entry.second));
-    const json state = {{"format", kFormat}, {"version", kVersion}, {"controllers", controllers}};
-    return ReplaceFile(StatePath(dir), state.dump(1) + "\n", error);
+    for (const auto& entry : state.known) controllers.push_back(ToJson(entry.second));
+    json undelivered = json::array();
+    for (const Event& e : state.undelivered) {
+        json j = EventToJson(e);
+        j["epoch"] = e.time;
+        undelivered.push_back(j);
+    }
+    const json text = {
+        {"format", kFormat}, {"version", kVersion}, {"controllers", controllers}, {"undelivered", undelivered}};
+    return ReplaceFile(StatePath(dir), text.dump(1) + "\n", error);
 }
 
 }  // namespace monitor
