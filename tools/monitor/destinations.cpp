@@ -103,7 +103,12 @@ std::string Hostname() {
 }
 
 void Mail(const Destinations& to, const Event& e) {
-    if (access(to.sendmail.c_str(), X_OK) != 0) return;
+    if (access(to.sendmail.c_str(), X_OK) != 0) {
+        static bool told = false;
+        if (!told) Warn("no mail program at " + to.sendmail + "; events are not mailed");
+        told = true;
+        return;
+    }
     const std::string text = "To: " + to.mailTo + "\nSubject: quillarc-monitor " + e.name + " on " + Hostname() +
                              " controller " + std::to_string(e.controller) + "\n\n" +
                              "This is an automatically generated mail message from quillarc-monitor running on " +

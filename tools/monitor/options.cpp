@@ -25,6 +25,7 @@ const char kUsage[] =
     "Where events go (any combination; standard error unless --quiet):\n"
     "  --program PATH       run PATH EVENT CONTROLLER OBJECT for each event\n"
     "  --mail ADDRESS       mail each event through sendmail\n"
+    "  --sendmail PATH      the mail program (default /usr/sbin/sendmail)\n"
     "  --json-lines FILE    append each event to FILE as one JSON object\n"
     "  --quiet              no event lines on standard error\n"
     "  -h, --help           this text\n"
@@ -112,6 +113,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
         } else if (takes("--mail")) {
             if (!PlausibleAddress(value)) return UsageError(plugin, "\"" + std::string(value) + "\" is not a mail address");
             o.destinations.mailTo = value;
+        } else if (takes("--sendmail")) {
+            o.destinations.sendmail = value;
         } else if (takes("--json-lines")) {
             o.destinations.jsonLines = value;
         } else if (ParseWhole(argv[i], 255, whole)) {
@@ -120,8 +123,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
             return UsageError(plugin, "unknown argument \"" + arg + "\"" + (arg.rfind("--", 0) == 0 && value == nullptr ? " (or its value is missing)" : ""));
         }
     }
+    // Programs run from a daemon whose working directory is not the user's.
     if (!o.destinations.program.empty() && o.destinations.program[0] != '/')
         return UsageError(plugin, "--program takes an absolute path");
+    if (o.destinations.sendmail[0] != '/') return UsageError(plugin, "--sendmail takes an absolute path");
     return 0;
 }
 

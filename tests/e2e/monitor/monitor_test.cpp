@@ -309,6 +309,30 @@ TEST(MonitorState, AStateItDidNotWriteIsSetAsideWithOneWarning) {
     EXPECT_EQ(EventNames(machine.Monitor({"--oneshot"}, 101).err), Names{});
 }
 
+// Mail goes through the mail program with the recipients in the message
+// (never on its command line), one message per event.
+TEST(MonitorMail, OneMessagePerEventThroughTheMailProgram) {
+    MonitoredMachine machine;
+    const std::string sendmail = machine.dir().File("sendmail");
+    WriteFile(sendmail, "#!/bin/sh\n{ printf 'args:'; printf ' %s' \"$@\"; printf '\\n'; cat; printf '.\\n'; } >> \"$MAILBOX\"\n");
+    chmod(sendmail.c_str(), 0755);
+    const std::string mailbox = machine.dir().File("mailbox");
+    const ProgramResult r = machine.Monitor({"--test", "1", "--quiet", "--mail", "root@example.org", "--sendmail", sendmail},
+                                            100, {{"MAILBOX", mailbox, false}});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string mail = ReadFile(mailbox);
+    EXPECT_EQ(mail.rfind("args: -t -oi\nTo: root@example.org\nSubject: quillarc-monitor TestMessage on ", 0), 0u) << mail;
+    EXPECT_NE(mail.find("\nTestMessage controller 1 (PCI 0000:05:00.0): "), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("args:", 1), std::string::npos) << "one message: " << mail;
+
+    // Without the mail program the events still go everywhere else, with one warning.
+    const ProgramResult none =
+        machine.Monitor({"--test", "--mail", "root@example.org", "--sendmail", machine.dir().File("absent")}, 100);
+    EXPECT_EQ(EventNames(none.err), Names({"TestMessage", "TestMessage"}));
+    EXPECT_NE(none.err.find("<4>quillarc-monitor: no mail program at "), std::string::npos) << none.err;
+    EXPECT_EQ(none.err.find("no mail program", none.err.find("no mail program") + 1), std::string::npos) << none.err;
+}
+
 TEST(MonitorModes, TestMessageAndUsage) {
     MonitoredMachine machine;
     const ProgramResult test = machine.Monitor({"--test"}, 100);
