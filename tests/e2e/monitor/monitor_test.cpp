@@ -153,10 +153,11 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, MonitorScenario, testing::ValuesIn(kScenario
                          [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
 
 // A program that writes each call's arguments and the event's details to a
-// file, one field a line; it holds on the event named in HOLD_EVENT (once)
-// until it is killed, so that a test can kill the monitor mid-delivery.
+// file, one field a line; it holds on the event named in HOLD_EVENT (once,
+// recording nothing) until it is killed, so that a test can kill the monitor
+// mid-delivery.
 constexpr const char* kRecorder = R"(#!/bin/sh
-if [ "$1" = "$HOLD_EVENT" ] && [ ! -e "$RECORD.held" ]; then echo $$ > "$RECORD.held"; sleep 60; fi
+if [ "$1" = "$HOLD_EVENT" ] && [ ! -e "$RECORD.held" ]; then echo $$ > "$RECORD.held"; exec sleep 60; fi
 { printf 'argc=%s\n' "$#"; for a in "$@"; do printf 'arg=%s\n' "$a"; done
   printf 'name=%s\nserial=%s\nseverity=%s\nend\n' "$QUILLARC_VOLUME_NAME" "$QUILLARC_SERIAL" "$QUILLARC_SEVERITY"
 } >> "$RECORD"
