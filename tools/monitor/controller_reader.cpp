@@ -184,7 +184,14 @@ bool ReadDrives(Controller& c, ControllerView& view, const std::vector<DriveView
 
 }  // namespace
 
-ReadOutcome ReadController(uint32_t index, bool rescan, ControllerView& view, std::string& why) {
+std::string ControllerAddress(uint32_t index) {
+    AdapterInfo info{};
+    const QvsLib2Status status = QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info);
+    if (status != kQvsOk && status != kQvsAdapterDown && status != kQvsAdapterUnreadable) return "";
+    return PciAddress(info);
+}
+
+ReadOutcome ReadController(uint32_t index, bool rescan, ControllerView& view, uint32_t& adapterKey, std::string& why) {
     view.index = index;
     view.volumes.clear();
     view.drives.clear();
@@ -192,10 +199,11 @@ ReadOutcome ReadController(uint32_t index, bool rescan, ControllerView& view, st
     view.faultCode = 0;
     AdapterInfo info{};
     QvsLib2Status status = QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info);
+    adapterKey = info.adapterKey;
     // A controller that does not answer is still named where it sits: the
     // driver's record of it needs nothing from its firmware.
-    if (status == kQvsOk || status == kQvsAdapterDown || status == kQvsAdapterUnreadable)
-        view.pciAddress = PciAddress(info);
+    const bool listed = status == kQvsOk || status == kQvsAdapterDown || status == kQvsAdapterUnreadable;
+    if (listed) view.pciAddress = PciAddress(info);
     if (status == kQvsOk && rescan) status = QvsLib2RescanAdapter(&info.adapterKey);
     if (status == kQvsAdapterDown || status == kQvsAdapterUnreadable) {
         view.reach = ReachOfDown(index, view.faultCode);

@@ -16,8 +16,13 @@ enum class ReadOutcome {
 };
 
 // Fills view (its index, PCI address, reach, volumes, drives and hot spares)
-// for the controller at index in discovery order. rescan asks the library to
-// scan the controller again first, so that a change since the last read shows.
-ReadOutcome ReadController(uint32_t index, bool rescan, ControllerView& view, std::string& why);
+// for the controller at index in discovery order, and adapterKey with the
+// library's key of it. rescan asks the library to scan the controller again
+// first, so that a change since the last read shows.
+ReadOutcome ReadController(uint32_t index, bool rescan, ControllerView& view, uint32_t& adapterKey, std::string& why);
+
+// Where the controller at index sits ("0000:03:00.0"), as its driver says;
+// "" when the library knows no such controller.
+std::string ControllerAddress(uint32_t index);
 
 }  // namespace monitor

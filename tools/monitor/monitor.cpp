@@ -103,14 +103,12 @@ void Monitor::EnableEventQueues() {
     // log would leave the change to the next full reading.
     uint32_t all[kEventTypeWords];
     for (uint32_t& word : all) word = 0xFFFFFFFF;
-    for (uint32_t index = 0; index < adapterCount_; ++index) {
-        AdapterInfo info{};
-        if (!Watched(index) || QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info) != kQvsOk) continue;
+    for (const auto& entry : keys_) {
         EventQuery query{};
-        if (QvsLib2QueryEvents(&info.adapterKey, &query) != kQvsOk) continue;
+        if (QvsLib2QueryEvents(&entry.second, &query) != kQvsOk) continue;
         bool enabled = true;
         for (uint32_t word : query.types) enabled = enabled && word == 0xFFFFFFFF;
-        if (!enabled) QvsLib2EnableEvents(&info.adapterKey, all);
+        if (!enabled) QvsLib2EnableEvents(&entry.second, all);
     }
 }
 
@@ -132,12 +130,14 @@ bool Monitor::FullCycle() {
     std::vector<Event> events;
     std::map<std::string, bool> seen;
     bool complete = discovered;
+    keys_.clear();
     QvsLib2BeginCommand();
     for (uint32_t index = 0; discovered && index < adapterCount_; ++index) {
         if (!Watched(index)) continue;
         ControllerView now;
         std::string why;
-        const ReadOutcome outcome = ReadController(index, scanned_, now, why);
+        uint32_t key = 0;
+        const ReadOutcome outcome = ReadController(index, scanned_, now, key, why);
         if (outcome == ReadOutcome::Unreadable) {
             Warn("controller " + std::to_string(index) + " could not be read (" + why + "); nothing is compared");
             complete = false;
@@ -148,17 +148,11 @@ bool Monitor::FullCycle() {
         const auto was = known_.find(now.pciAddress);
         Compare(was == known_.end() ? nullptr : &was->second, now, options_.compare, events);
         seen[now.pciAddress] = true;
+        if (now.reach == Reach::Ok) keys_[now.pciAddress] = key;
         known_[now.pciAddress] = now;
     }
     QvsLib2EndCommand();
     scanned_ = true;
-    keys_.clear();
-    for (uint32_t index = 0; discovered && index < adapterCount_; ++index) {
-        AdapterInfo info{};
-        if (!Watched(index) || QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info) != kQvsOk) continue;
-        for (const auto& entry : known_)
-            if (entry.second.index == index && entry.second.reach == Reach::Ok) keys_[entry.first] = info.adapterKey;
-    }
     // A controller seen before that discovery no longer finds is gone; one
     // whose number is not watched is left as it was.
     for (auto& entry : known_) {
@@ -229,7 +223,8 @@ CheckResult Monitor::Check() {
         if (!Watched(index)) continue;
         ControllerView view;
         std::string why;
-        if (ReadController(index, false, view, why) == ReadOutcome::Unreadable) {
+        uint32_t key = 0;
+        if (ReadController(index, false, view, key, why) == ReadOutcome::Unreadable) {
             unreadable.push_back(index);
         } else {
             now.push_back(view);
@@ -247,14 +242,12 @@ bool Monitor::SendTest() {
     std::vector<Event> events;
     for (uint32_t index = 0; index < adapterCount_; ++index) {
         if (!Watched(index)) continue;
-        ControllerView view;
-        std::string why;
-        ReadController(index, false, view, why);
         Event e;
         e.name = "TestMessage";
         e.severity = SeverityOf(e.name);
         e.controller = index;
-        e.pciAddress = view.pciAddress;
+        // Only its name is wanted: a test message must not wait on a reading.
+        e.pciAddress = ControllerAddress(index);
         e.message = "a test of where quillarc-monitor's events go";
         events.push_back(e);
     }
@@ -265,9 +258,9 @@ bool Monitor::SendTest() {
 
 int Monitor::Run(volatile const bool& stopping) {
     LoadRemembered();
-    EnableEventQueues();
     long cycles = 0;
     FullCycle();
+    EnableEventQueues();
     double lastFull = Monotonic();
     while (!stopping && (options_.cycles == 0 || ++cycles < options_.cycles)) {
         SleepFor(options_.poll, stopping);
