@@ -259,15 +259,17 @@ bool Monitor::SendTest() {
 int Monitor::Run(volatile const bool& stopping) {
     LoadRemembered();
     long cycles = 0;
-    FullCycle();
+    bool complete = FullCycle();
     EnableEventQueues();
     double lastFull = Monotonic();
     while (!stopping && (options_.cycles == 0 || ++cycles < options_.cycles)) {
         SleepFor(options_.poll, stopping);
         if (stopping) break;
+        // The events that told of a change a reading then missed are read
+        // already: a reading that failed is tried again at the next poll.
         const bool arrived = EventsArrived();
-        if (arrived || Monotonic() - lastFull >= options_.delay) {
-            FullCycle();
+        if (arrived || !complete || Monotonic() - lastFull >= options_.delay) {
+            complete = FullCycle();
             lastFull = Monotonic();
         } else {
             FinishQuietCycle(true);

@@ -38,13 +38,21 @@ std::vector<EnvChange> MonitoredMachine::Env(int clock, const std::vector<EnvCha
     std::vector<EnvChange> env{{"XDG_STATE_HOME", dir_.path(), false},
                                {"QUILLARC_EMU_CLOCK", std::to_string(clock), false},
                                {"QUILLARC_EMU_TIME_SCALE", "0", false}};
-    env.insert(env.end(), more.begin(), more.end());
+    for (const EnvChange& change : more) {
+        bool replaced = false;
+        for (EnvChange& mine : env) {
+            if (mine.name != change.name) continue;
+            mine = change;
+            replaced = true;
+        }
+        if (!replaced) env.push_back(change);
+    }
     return env;
 }
 
-ProgramResult MonitoredMachine::Quillarc(const std::vector<std::string>& args, const std::string& input,
-                                         int clock) const {
-    return testsupport::RunProgram(Launch(QUILLARC_BIN, args), input, Env(clock, {}), dir_.path());
+ProgramResult MonitoredMachine::Quillarc(const std::vector<std::string>& args, const std::string& input, int clock,
+                                         const std::vector<EnvChange>& env) const {
+    return testsupport::RunProgram(Launch(QUILLARC_BIN, args), input, Env(clock, env), dir_.path());
 }
 
 ProgramResult MonitoredMachine::Monitor(const std::vector<std::string>& args, int clock,

@@ -21,7 +21,8 @@ public:
     // topology empty: the built-in default topology.
     explicit MonitoredMachine(const std::string& topology = "");
 
-    ProgramResult Quillarc(const std::vector<std::string>& args, const std::string& input, int clock) const;
+    ProgramResult Quillarc(const std::vector<std::string>& args, const std::string& input, int clock,
+                           const std::vector<EnvChange>& env = {}) const;
     ProgramResult Monitor(const std::vector<std::string>& args, int clock, const std::vector<EnvChange>& env = {}) const;
     // Starts the monitor without waiting; standard error goes to errFile.
     pid_t StartMonitor(const std::vector<std::string>& args, int clock, const std::string& errFile,

@@ -249,11 +249,14 @@ TEST(MonitorRestart, AfterSigkillNothingIsLostAndNothingRepeated) {
 TEST(MonitorDaemon, AnEventBringsTheNextReadingForward) {
     MonitoredMachine machine;
     const std::string lines = machine.dir().File("events.jsonl");
+    // Two processes share the emulated machine here: each waits its turn as
+    // long as a request to a real driver may wait.
+    const std::vector<EnvChange> patient{{"QUILLARC_EMU_TIME_SCALE", "1", false}};
     const pid_t monitor = machine.StartMonitor({"--poll", "0.05", "--delay", "3600", "--json-lines", lines}, 100,
-                                               machine.dir().File("err"));
+                                               machine.dir().File("err"), patient);
     ASSERT_GT(monitor, 0);
     for (int i = 0; i < 200 && ReadFile(lines).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(machine.Quillarc({"0", "setoffline", "2:1"}, "yes\n", 100).exitStatus, 0);
+    ASSERT_EQ(machine.Quillarc({"0", "setoffline", "2:1"}, "yes\n", 100, patient).exitStatus, 0);
     for (int i = 0; i < 200 && ReadFile(lines).find("SparesMissing") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(monitor, SIGTERM);
