@@ -11,19 +11,24 @@ bool Is(const std::string& state, const char* word) { return state == word; }
 
 bool VolumeLost(const std::string& state) { return state == "failed" || state == "missing"; }
 
-// What the controller would look like with nothing wrong: the baseline of a
-// controller seen for the first time.
+// What a volume would look like with nothing wrong: the baseline of a
+// volume seen for the first time.
+VolumeView Untroubled(const VolumeView& now) {
+    VolumeView v = now;
+    v.state = "optimal";
+    v.health = 0;
+    v.inactive = false;
+    v.operation.clear();
+    v.progress = -1;
+    v.membersOnline = v.members;
+    return v;
+}
+
+// The same of a controller seen for the first time.
 ControllerView Untroubled(const ControllerView& now) {
     ControllerView base = now;
     base.reach = Reach::Ok;
-    for (VolumeView& v : base.volumes) {
-        v.state = "optimal";
-        v.health = 0;
-        v.inactive = false;
-        v.operation.clear();
-        v.progress = -1;
-        v.membersOnline = v.members;
-    }
+    for (VolumeView& v : base.volumes) v = Untroubled(v);
     for (DriveView& d : base.drives) {
         if (d.volume != 0) d.state = drive_state::kOptimal;
     }
@@ -45,13 +50,7 @@ public:
             const VolumeView* was = before_.Volume(v.id);
             if (!Same(v, was)) {
                 Add("NewVolume", &v, nullptr, "was created");
-                VolumeView untroubled = v;
-                untroubled.state = "optimal";
-                untroubled.health = 0;
-                untroubled.inactive = false;
-                untroubled.operation.clear();
-                untroubled.progress = -1;
-                TellVolume(untroubled, v, true);
+                TellVolume(Untroubled(v), v, true);
             } else {
                 TellVolume(*was, v, false);
             }
