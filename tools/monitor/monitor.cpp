@@ -85,17 +85,22 @@ void Monitor::LoadRemembered() {
     Report(pending);
 }
 
-void Monitor::Report(std::vector<Event>& events) {
+bool Monitor::Report(std::vector<Event>& events) {
     std::string error;
+    bool saved = true;
     // Each event leaves the list once delivered: only the one being
     // delivered when the monitor is killed can reach a destination twice.
     state_.undelivered = events;
     for (const Event& e : events) {
-        if (!SaveState(options_.stateDir, state_, error)) Warn(error);
+        saved = SaveState(options_.stateDir, state_, error) && saved;
         Deliver(options_.destinations, {e});
         state_.undelivered.erase(state_.undelivered.begin());
     }
-    if (!SaveState(options_.stateDir, state_, error)) Warn(error);
+    saved = SaveState(options_.stateDir, state_, error) && saved;
+    // Said once a cycle, and not at all while it keeps failing the same way.
+    if (!saved && error != lastSaveError_) Warn(error + "; what changed will be reported again");
+    lastSaveError_ = saved ? "" : error;
+    return saved;
 }
 
 void Monitor::EnableEventQueues() {
@@ -123,7 +128,6 @@ bool Monitor::Rediscover() {
 }
 
 bool Monitor::FullCycle() {
-    cycleStart_ = QvsLib2GetExchangeCount();
     bool discovered = true;
     if (rediscover_) discovered = Rediscover();
     rediscover_ = false;
@@ -166,14 +170,13 @@ bool Monitor::FullCycle() {
         rediscover_ = true;
     }
     Stamp(events);
-    Report(events);
+    complete = Report(events) && complete;
     if (complete) facts_.lastSuccess = Now();
     WriteMetrics();
     return complete;
 }
 
 bool Monitor::EventsArrived() {
-    cycleStart_ = QvsLib2GetExchangeCount();
     if (rediscover_) return true;
     bool arrived = false;
     for (auto& entry : known_) {
@@ -207,9 +210,12 @@ void Monitor::FinishQuietCycle(bool readable) {
 }
 
 void Monitor::WriteMetrics() {
-    const uint64_t spent = QvsLib2GetExchangeCount() - cycleStart_;
-    facts_.cycleRequests = spent;
-    facts_.requestsTotal += spent;
+    // A cycle runs from the end of the last one: the first takes the
+    // discovery with it, a full reading the event reads that called for it.
+    const uint64_t total = QvsLib2GetExchangeCount();
+    facts_.cycleRequests = total - cycleStart_;
+    facts_.requestsTotal = total;
+    cycleStart_ = total;
     if (options_.textfileDir.empty()) return;
     std::string error;
     if (!ReplaceFile(options_.textfileDir + "/quillarc.prom", MetricsText(known_, facts_), error)) Warn(error);

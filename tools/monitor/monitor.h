@@ -27,7 +27,7 @@ public:
     // Reads the saved state; a state that cannot be used is set aside.
     void LoadRemembered();
     // One full reading: compares, reports, saves the state and the metrics.
-    // False when a controller could not be read.
+    // False when a controller could not be read or the state not saved.
     bool FullCycle();
     // Reads the event queues; true when an event arrived or a controller
     // stopped answering (both call for a full reading).
@@ -51,7 +51,8 @@ private:
 
     // Saves the state with the events not yet delivered before each one is
     // delivered: a monitor killed on the way delivers the rest at its next start.
-    void Report(std::vector<Event>& events);
+    // False when the state could not be saved.
+    bool Report(std::vector<Event>& events);
     void EnableEventQueues();
 
     const Options& options_;
@@ -63,6 +64,7 @@ private:
     std::map<std::string, uint32_t> keys_;  // adapter keys by PCI address, of answering controllers
     CycleFacts facts_;
     uint64_t cycleStart_ = 0;
+    std::string lastSaveError_;
 };
 
 }  // namespace monitor

@@ -1,6 +1,7 @@
 #include "tools/monitor/state_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -179,6 +180,12 @@ bool ReplaceFile(const std::string& path, const std::string& text, std::string& 
 }
 
 bool SaveState(const std::string& dir, const Remembered& state, std::string& error) {
+    // The directory is the monitor's own: made on first use, readable only
+    // by whoever runs it (serial numbers and the machine's layout are in it).
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make " + dir + ": " + ErrnoText();
+        return false;
+    }
     json controllers = json::array();
     for (const auto& entry : state.known) controllers.push_back(ToJson(entry.second));
     json undelivered = json::array();
