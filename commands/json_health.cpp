@@ -1,44 +1,17 @@
 #include "commands/json_health.h"
 
-#include "commands/background_op.h"
 #include "commands/device_entries.h"
 #include "commands/json_buffer.h"
 #include "commands/json_values.h"
 #include "commands/json_writer.h"
+#include "commands/volume_health.h"
 #include "commands/volume_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/pages.h"
 
 namespace {
 
-enum class Health { Optimal = 0, Degraded = 1, Failed = 2 };
 const char* const kHealthWords[] = {"optimal", "degraded", "failed"};
-
-struct VolumeVerdict {
-    Health health;
-    const char* cause;  // null when the volume is healthy
-};
-
-// The volume's own state and operation; its members are judged apart.
-VolumeVerdict JudgeVolume(const VolumeStatus& s) {
-    switch (s.volumeState) {
-        case page::vol0::kStateMissing: return {Health::Failed, "volume_missing"};
-        case page::vol0::kStateFailed: return {Health::Failed, "volume_failed"};
-        case page::vol0::kStateDegraded: return {Health::Degraded, "volume_degraded"};
-        case page::vol0::kStateInitializing:
-        case page::vol0::kStateOnline:
-        case page::vol0::kStateOptimal: break;
-        default: return {Health::Degraded, "volume_state_unknown"};
-    }
-    // A mirror being resynchronised does not yet hold its redundancy. Resync
-    // is the operation named first, so it is named whenever it runs.
-    if (CurrentBackgroundOp(s) == BackgroundOp::Resync) return {Health::Degraded, "resynchronizing"};
-    return {Health::Optimal, nullptr};
-}
-
-bool MemberHealthy(const PhysDiskMemberPart& m) {
-    return m.state == page::disk0::kStateOnline || m.state == page::disk0::kStateOptimal;
-}
 
 struct Tally {
     Health health = Health::Optimal;

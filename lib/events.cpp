@@ -3,6 +3,7 @@
 // delivered so that every event reaches the caller once.
 #include "lib/api/events.h"
 #include "lib/context.h"
+#include "lib/exchange_count.h"
 #include "lib/objects.h"
 #include "lib/transport.h"
 #include "platform/pal.h"
@@ -65,6 +66,7 @@ QvsLib2Status QvsLib2QueryEvents(const uint32_t* adapterKey, EventQuery* query) 
     const QvsLib2Status status = EventAdapter(adapterKey, &adapter, &target);
     if (status != kQvsOk) return status;
     if (query == nullptr) return kQvsInvalidArgument;
+    CountExchange();
     return g_transport->queryEvents(target, query);
 }
 
@@ -74,6 +76,7 @@ QvsLib2Status QvsLib2EnableEvents(const uint32_t* adapterKey, const uint32_t typ
     const QvsLib2Status status = EventAdapter(adapterKey, &adapter, &target);
     if (status != kQvsOk) return status;
     if (types == nullptr) return kQvsInvalidArgument;
+    CountExchange();
     return g_transport->enableEvents(target, types);
 }
 
@@ -87,6 +90,7 @@ QvsLib2Status QvsLib2GetEvent(const uint32_t* adapterKey, EventRecord* record) {
     if (mark == nullptr) return kQvsNoMemory;
 
     EventQuery query{};
+    CountExchange();
     status = g_transport->queryEvents(target, &query);
     if (status != kQvsOk) return status;
     uint32_t capacity = query.entriesHeld;
@@ -97,6 +101,7 @@ QvsLib2Status QvsLib2GetEvent(const uint32_t* adapterKey, EventRecord* record) {
     auto* events = static_cast<EventRecord*>(PalMalloc(capacity * sizeof(EventRecord)));
     if (events == nullptr) return kQvsNoMemory;
     uint32_t count = 0;
+    CountExchange();
     status = g_transport->readEvents(target, events, capacity, &count);
     if (status == kQvsOk) {
         status = kQvsNoEvent;

@@ -6,6 +6,7 @@
 #include "lib/api/wire/message_header.h"
 #include "lib/answer_cache.h"
 #include "lib/context.h"
+#include "lib/exchange_count.h"
 #include "lib/objects.h"
 #include "lib/read_requests.h"
 #include "lib/transport.h"
@@ -25,6 +26,7 @@ QvsLib2Status Deliver(QvsLib2Request& request) {
     // The controller may keep this request until its timeout: what the
     // program printed so far must not wait with it.
     PalFlushOutput();
+    CountExchange();
     const QvsLib2Status status = g_transport->issueRequest(target, request);
     if (status == kQvsAdapterDown) NoteAdapterDown(*adapter);
     return status;

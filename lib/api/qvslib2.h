@@ -13,6 +13,7 @@
 #include "lib/api/controller_names.h"
 #include "lib/api/discovery.h"
 #include "lib/api/driver_record.h"
+#include "lib/api/exchange_count.h"
 #include "lib/api/events.h"
 #include "lib/api/firmware_download.h"
 #include "lib/api/hot_spare.h"
