@@ -9,9 +9,14 @@ trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/usr" >/dev/null
 
 [ -x "$tmp/usr/sbin/quillarc" ] || { echo "quillarc is not in sbin"; exit 1; }
+[ -x "$tmp/usr/sbin/quillarc-monitor" ] || { echo "quillarc-monitor is not in sbin"; exit 1; }
 [ ! -e "$tmp/usr/bin/libquillarc-emu.so" ] || { echo "the shim was installed beside the launcher"; exit 1; }
 for f in share/man/man8/quillarc.8 share/man/man1/quillarc-emu.1 share/doc/quillarc/README.md \
-         share/bash-completion/completions/quillarc share/bash-completion/completions/quillarc-emu; do
+         share/bash-completion/completions/quillarc share/bash-completion/completions/quillarc-emu \
+         share/man/man8/quillarc-monitor.8 share/bash-completion/completions/quillarc-monitor \
+         share/doc/quillarc/monitoring.md share/doc/quillarc/examples/quillarc.rules.yml \
+         share/doc/quillarc/examples/quillarc.rules.test.yml lib/systemd/system/quillarc-monitor.service \
+         etc/default/quillarc-monitor; do
   [ -f "$tmp/usr/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
