@@ -137,7 +137,9 @@ void AppendLine(const std::string& path, const std::string& line) {
 void Warn(const std::string& text) { std::fprintf(stderr, "<4>quillarc-monitor: %s\n", text.c_str()); }
 
 bool PlausibleAddress(const std::string& a) {
-    if (a.empty() || a[0] == '-' || a.find('@') == std::string::npos) return false;
+    // A local name ("root") is as good as a full address; what matters is
+    // that it stays one recipient on one header line.
+    if (a.empty() || a[0] == '-') return false;
     for (char ch : a)
         if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7F || ch == ',' || ch == '<' || ch == '>') return false;
     return true;

@@ -22,7 +22,8 @@ struct Destinations {
 // never held back because one destination failed.
 void Deliver(const Destinations& to, const std::vector<Event>& events);
 
-// A mail address the monitor accepts: one line, no blank, not an option.
+// A mail address the monitor accepts (a local name too): one line, no
+// blank, one recipient, not an option.
 bool PlausibleAddress(const std::string& address);
 
 // "<4>quillarc-monitor: text" on standard error.
