@@ -43,6 +43,7 @@ Change Insert(uint16_t enclosure, uint16_t slot) {
         Device d;
         d.enclosureHandle = enclosure;
         d.slot = slot;
+        d.phy = static_cast<uint8_t>(4 + slot);  // the controller's own bays sit on phys 4-7
         d.blocks = 2344225968;
         return emu::InsertDrive(a, d);
     };
@@ -178,6 +179,8 @@ TEST(DriveChanges, AMissingMemberSurvivesASaveAndTheProgramShowsIt) {
         ASSERT_TRUE(emu::PullDrive(a, 2, 0));
         drive.enclosureHandle = 1;
         drive.slot = 0;
+        drive.parentHandle = 0;
+        drive.phy = 4;
         ASSERT_TRUE(emu::InsertDrive(a, drive));
         e->Commit();
     }
