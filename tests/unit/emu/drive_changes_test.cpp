@@ -115,13 +115,16 @@ TEST(DriveChanges, TheConfigurationFollowsDrivesThatLeaveArriveOrFail) {
         {"the hot spare fails", {}, Fail(2, 2), true, false, vs::kOptimal, kNone, {0, 1},
          {{2, ds::kOffline, why::kFailed}}, {}, {13}, {}, {EventCode::DiskStateChanged}},
         {"a free drive fails", {}, Fail(2, 3), true, true, vs::kOptimal, kNone, {0, 1}, {}, {}, {14}, {}, {}},
-        {"a drive into an empty bay", {}, Insert(1, 0), true, false, vs::kOptimal, kNone, {0, 1}, {}, {}, {27}, {}, {}},
-        {"a drive into a taken bay", {}, Insert(2, 3), false, true, vs::kOptimal, kNone, {0, 1}, {}, {}, {14}, {27}, {}},
+        {"a drive into an empty bay", {}, Insert(1, 0), true, false, vs::kOptimal, kNone, {0, 1}, {}, {}, {27}, {},
+         {}},
+        {"a drive into a taken bay", {}, Insert(2, 3), false, true, vs::kOptimal, kNone, {0, 1}, {}, {}, {14}, {27},
+         {}},
         {"a drive beyond the enclosure's bays", {}, Insert(1, 8), false, true, vs::kOptimal, kNone, {0, 1}, {}, {}, {},
          {27}, {}},
         {"pull from an empty bay", {}, Pull(1, 0), false, true, vs::kOptimal, kNone, {0, 1}, {}, {}, {}, {}, {}},
         {"fail in an empty bay", {}, Fail(1, 0), false, true, vs::kOptimal, kNone, {0, 1}, {}, {}, {}, {}, {}},
-        {"pull the enclosure processor", {}, Pull(2, 16), false, true, vs::kOptimal, kNone, {0, 1}, {}, {}, {10}, {}, {}},
+        {"pull the enclosure processor", {}, Pull(2, 16), false, true, vs::kOptimal, kNone, {0, 1}, {}, {}, {10}, {},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,8 +196,8 @@ TEST(DriveChanges, AMissingMemberSurvivesASaveAndTheProgramShowsIt) {
     const emu::Bytes missing = DiskPage(*e, 0);
     ASSERT_FALSE(missing.empty());
     EXPECT_EQ(Get16(missing, emu::layout::phys_disk0::kDevHandle), 11);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&missing[emu::layout::phys_disk0::kSerial]), drive.serial.size()),
-              drive.serial);
+    const char* serial = reinterpret_cast<const char*>(&missing[emu::layout::phys_disk0::kSerial]);
+    EXPECT_EQ(std::string(serial, drive.serial.size()), drive.serial);
     EXPECT_FALSE(Listed(*e, 11));
 
     const std::vector<testsupport::EnvChange> clock = {{"QUILLARC_EMU_CLOCK", "1000"}};
