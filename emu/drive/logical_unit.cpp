@@ -51,7 +51,7 @@ LogicalUnit UnitOfVolume(const Adapter& a, const Volume& v) {
     u.blockSize = 512;
     if (!v.members.empty()) {
         const PhysDisk* pd = FindPhysDiskByNumber(a, v.members[0].physDiskNumber);
-        const Device* d = pd ? FindDevice(a, pd->handle) : nullptr;
+        const Device* d = pd ? DriveOfDisk(a, *pd) : nullptr;
         if (d) {
             u.blockSize = d->blockSize;
             u.rotationRate = d->rotationRate;

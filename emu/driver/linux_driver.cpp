@@ -22,6 +22,17 @@ constexpr uint32_t kVolumeBus = 1;
 
 bool VolumeVisible(const Volume& v) { return !(v.statusFlags & 0x04); }
 
+// Targets on the device bus: the devices in handle order, then the RAID
+// physical disks whose drive left. The driver holds on to those until the
+// firmware lets go of the disk, since hosts still ask for them by handle.
+std::vector<uint16_t> DeviceBusHandles(const Adapter& a) {
+    std::vector<uint16_t> handles;
+    for (const auto& d : a.devices) handles.push_back(d.handle);
+    for (const auto& pd : a.physDisks)
+        if (pd.missingDrive) handles.push_back(pd.handle);
+    return handles;
+}
+
 uint64_t Address(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 
 DriverOutcome Fail(int err) { return DriverOutcome{-err, false, 0}; }
@@ -201,8 +212,9 @@ DriverOutcome EventReport(Model& model, const std::string& node, void* arg) {
 }  // namespace
 
 bool HostAddressOfHandle(const Adapter& a, uint16_t handle, uint32_t& bus, uint32_t& target) {
-    for (size_t i = 0; i < a.devices.size(); ++i)
-        if (a.devices[i].handle == handle) {
+    const std::vector<uint16_t> onDeviceBus = DeviceBusHandles(a);
+    for (size_t i = 0; i < onDeviceBus.size(); ++i)
+        if (onDeviceBus[i] == handle) {
             bus = kDeviceBus;
             target = static_cast<uint32_t>(i);
             return true;
@@ -222,8 +234,9 @@ bool HostAddressOfHandle(const Adapter& a, uint16_t handle, uint32_t& bus, uint3
 
 bool HandleOfHostAddress(const Adapter& a, uint32_t bus, uint32_t target, uint16_t& handle) {
     if (bus == kDeviceBus) {
-        if (target >= a.devices.size()) return false;
-        handle = a.devices[target].handle;
+        const std::vector<uint16_t> onDeviceBus = DeviceBusHandles(a);
+        if (target >= onDeviceBus.size()) return false;
+        handle = onDeviceBus[target];
         return true;
     }
     if (bus != kVolumeBus) return false;

@@ -77,7 +77,7 @@ PhysDisk* SpareFor(Adapter& a, const Volume& v) {
     uint64_t smallest = UINT64_MAX;
     for (const auto& m : v.members) {
         const PhysDisk* pd = FindPhysDiskByNumber(a, m.physDiskNumber);
-        const Device* d = pd ? FindDevice(a, pd->handle) : nullptr;
+        const Device* d = pd ? DriveOfDisk(a, *pd) : nullptr;
         if (!d) continue;
         if (!like) like = d;
         smallest = std::min(smallest, CoercedMaxLba(*d));

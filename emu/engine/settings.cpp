@@ -63,7 +63,7 @@ void SizeUnsizedVolumes(Adapter& a) {
         std::vector<const Device*> drives;
         for (const auto& m : v.members) {
             const PhysDisk* pd = FindPhysDiskByNumber(a, m.physDiskNumber);
-            const Device* d = pd ? FindDevice(a, pd->handle) : nullptr;
+            const Device* d = pd ? DriveOfDisk(a, *pd) : nullptr;
             if (d) drives.push_back(d);
         }
         const uint64_t capacity = VolumeCapacity(a, v.type, drives);

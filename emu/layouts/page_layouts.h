@@ -151,6 +151,7 @@ constexpr size_t kPathDevHandle = 0;       // u16, within a path
 constexpr size_t kPathSasAddress = 4;      // u64
 constexpr size_t kPathOwnerSasAddress = 12; // u64
 constexpr size_t kPathFlags = 22;          // u16
+constexpr uint16_t kPathInvalid = 0x0001;
 }  // namespace phys_disk1
 
 namespace sas_io_unit0 {

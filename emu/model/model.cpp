@@ -41,6 +41,12 @@ const PhysDisk* FindPhysDiskByHandle(const Adapter& a, uint16_t handle) {
     return FindByHandle<const PhysDisk>(a.physDisks, handle);
 }
 
+PhysDisk* FindPhysDiskByHandle(Adapter& a, uint16_t handle) { return FindByHandle<PhysDisk>(a.physDisks, handle); }
+
+const Device* DriveOfDisk(const Adapter& a, const PhysDisk& pd) {
+    return pd.missingDrive ? &*pd.missingDrive : FindDevice(a, pd.handle);
+}
+
 Adapter* FindAdapter(Model& m, const std::string& node, uint32_t iocNumber) {
     for (auto& a : m.adapters)
         if (a.iocNumber == iocNumber && a.node == node) return &a;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,10 @@ struct PhysDisk {
     uint32_t statusFlags = 0;
     uint8_t hotSparePool = 0;
     uint64_t coercedMaxLba = 0;  // 0 = derived from the drive
+    // A member whose drive left the domain: the drive as the volume's
+    // metadata still describes it, so the disk's pages go on saying which
+    // drive the volume misses. Empty while the drive is present.
+    std::optional<Device> missingDrive;
 };
 
 struct LogEntry {
@@ -275,6 +280,10 @@ Volume* FindVolume(Adapter& a, uint16_t handle);
 const PhysDisk* FindPhysDiskByNumber(const Adapter& a, uint8_t number);
 PhysDisk* FindPhysDiskByNumber(Adapter& a, uint8_t number);
 const PhysDisk* FindPhysDiskByHandle(const Adapter& a, uint16_t handle);
+PhysDisk* FindPhysDiskByHandle(Adapter& a, uint16_t handle);
+// The drive behind a physical disk: the device at its handle, or the one it
+// remembers after the drive left. Null when neither is there.
+const Device* DriveOfDisk(const Adapter& a, const PhysDisk& pd);
 Adapter* FindAdapter(Model& m, const std::string& node, uint32_t iocNumber);
 const Adapter* FindAdapter(const Model& m, const std::string& node, uint32_t iocNumber);
 

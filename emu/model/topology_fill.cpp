@@ -28,7 +28,9 @@ std::string CapacityName(const Device& d) {
 
 std::string SpeedName(const Device& d) { return std::to_string(d.rotationRate / 1000) + "K"; }
 
-void FillDevice(const Adapter& a, Device& d) {
+}  // namespace
+
+void FillDeviceDefaults(const Adapter& a, Device& d) {
     uint64_t unique = (static_cast<uint64_t>(a.iocNumber) << 20) | (static_cast<uint64_t>(a.pci.bus) << 12) | d.handle;
     if (!d.sasAddress) d.sasAddress = kControllerSasBase + 0x1000000ULL + unique * 4;
     if (!d.deviceName) d.deviceName = d.sasAddress + 3;
@@ -60,6 +62,8 @@ void FillDevice(const Adapter& a, Device& d) {
     }
 }
 
+namespace {
+
 template <typename T>
 void SortByHandle(std::vector<T>& v) {
     std::stable_sort(v.begin(), v.end(), [](const T& x, const T& y) { return x.handle < y.handle; });
@@ -89,7 +93,7 @@ void FillAdapterDefaults(Adapter& a, const std::string& path) {
     if (a.driverVersion.empty()) a.driverVersion = "43.100.00.00";
     if (!a.firmwareVersion) a.firmwareVersion = 0x11000100;
     if (!a.productId) a.productId = a.irFirmware ? 0x2204 : 0x2104;
-    for (auto& d : a.devices) FillDevice(a, d);
+    for (auto& d : a.devices) FillDeviceDefaults(a, d);
     for (auto& e : a.expanders)
         if (!e.sasAddress) e.sasAddress = kControllerSasBase + 0x800000ULL + (static_cast<uint64_t>(a.iocNumber) << 12) + e.handle * 0x40ULL + 0x3F;
     for (auto& e : a.enclosures)
@@ -182,7 +186,12 @@ void CheckModel(const Model& model) {
         for (size_t i = 0; i < a.physDisks.size(); ++i) {
             const PhysDisk& pd = a.physDisks[i];
             std::string where = at + ".physDisks[" + std::to_string(i) + "]";
-            const Device* d = FindDevice(a, pd.handle);
+            if (pd.missingDrive) {
+                // The drive is gone but the disk keeps its handle: no other device may take it.
+                claim(pd.handle, where);
+                if (pd.missingDrive->handle != pd.handle) Fail(where + ".missingDrive.handle: not the disk's handle");
+            }
+            const Device* d = DriveOfDisk(a, pd);
             if (!d || d->enclosureProcessor) Fail(where + ".handle: not a drive");
             if (i && a.physDisks[i - 1].number == pd.number) Fail(where + ".number: used twice");
             if (pd.number == 0xFF) Fail(where + ".number: 255 is reserved");

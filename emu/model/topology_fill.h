@@ -10,6 +10,8 @@ namespace emu {
 // Fills unset identities (addresses, serials, names, INQUIRY strings) from
 // the adapter and the handles, and brings every list into handle order.
 void FillAdapterDefaults(Adapter& adapter, const std::string& path);
+// The same for one drive (a drive that enters the domain later).
+void FillDeviceDefaults(const Adapter& a, Device& d);
 
 // Throws TopologyError naming the first element that does not fit: unknown
 // node, duplicate handle, slot outside its enclosure, member without disk...

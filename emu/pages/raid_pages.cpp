@@ -89,7 +89,7 @@ PageResult BuildRaidVolumePage1(const Adapter& a, uint32_t address) {
 PageResult BuildRaidPhysDiskPage0(const Adapter& a, uint32_t address) {
     const PhysDisk* pd = PhysDiskFromAddress(a, address);
     if (!pd) return NoSuchPage();
-    const Device* d = FindDevice(a, pd->handle);
+    const Device* d = DriveOfDisk(a, *pd);
     if (!d) return NoSuchPage();
     namespace L = layout::phys_disk0;
     Bytes p = StandardPage(0x0A, 0, 5, L::kSize);
@@ -121,7 +121,7 @@ PageResult BuildRaidPhysDiskPage0(const Adapter& a, uint32_t address) {
 PageResult BuildRaidPhysDiskPage1(const Adapter& a, uint32_t address) {
     const PhysDisk* pd = PhysDiskFromAddress(a, address);
     if (!pd) return NoSuchPage();
-    const Device* d = FindDevice(a, pd->handle);
+    const Device* d = DriveOfDisk(a, *pd);
     namespace L = layout::phys_disk1;
     Bytes p = StandardPage(0x0A, 1, 1, L::kPaths + L::kPathSize);
     Put8(p, L::kPathCount, 1);
@@ -129,6 +129,8 @@ PageResult BuildRaidPhysDiskPage1(const Adapter& a, uint32_t address) {
     Put16(p, L::kPaths + L::kPathDevHandle, pd->handle);
     Put64(p, L::kPaths + L::kPathSasAddress, d ? d->sasAddress : 0);
     Put64(p, L::kPaths + L::kPathOwnerSasAddress, a.sasAddress);
+    // The metadata still names the drive that left, but no path reaches it.
+    if (pd->missingDrive) Put16(p, L::kPaths + L::kPathFlags, L::kPathInvalid);
     return {ioc_status::kSuccess, p};
 }
 

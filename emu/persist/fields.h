@@ -148,6 +148,7 @@ void VisitFields(V& v, PhysDisk& pd) {
     v.Hex("statusFlags", pd.statusFlags);
     v.Num("hotSparePool", pd.hotSparePool);
     v.Num("coercedMaxLba", pd.coercedMaxLba);
+    v.Optional("missingDrive", pd.missingDrive);
 }
 
 template <typename V>

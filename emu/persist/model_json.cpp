@@ -148,6 +148,10 @@ public:
         if (const json* v = Find(name)) Read(*v, At(name), out);
     }
     template <typename T>
+    void Optional(const char* name, std::optional<T>& out) {
+        if (const json* v = Find(name)) Read(*v, At(name), out.emplace());
+    }
+    template <typename T>
     void List(const char* name, std::vector<T>& out) {
         const json* v = Find(name);
         if (!v) return;
@@ -242,6 +246,11 @@ public:
     }
     template <typename T>
     void Object(const char* name, T& v) { out[name] = Write(v); }
+    // Absent stays absent, so files of models without it read as before.
+    template <typename T>
+    void Optional(const char* name, std::optional<T>& v) {
+        if (v) out[name] = Write(*v);
+    }
     template <typename T>
     void List(const char* name, std::vector<T>& items) {
         json arr = json::array();

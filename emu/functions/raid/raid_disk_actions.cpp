@@ -60,13 +60,15 @@ void RaidActionDiskOffline(Adapter& a, const Request& req, Reply& r) {
 }
 
 // A member taken offline on request comes back; where another member still
-// holds the data it is rebuilt from there. A failed drive is not trusted again.
+// holds the data it is rebuilt from there. A failed drive is not trusted
+// again, and one that left the domain has nothing to bring back.
 void RaidActionDiskOnline(Adapter& a, const Request& req, Reply& r) {
     PhysDisk* pd = DiskOf(a, req, r);
     if (!pd) return;
     Volume* v = ActiveVolumeOf(a, *pd, req, r);
     if (!v) return;
-    if (pd->state != ds::kOffline || pd->offlineReason == why::kFailed || pd->offlineReason == why::kFailedRequested)
+    if (pd->state != ds::kOffline || pd->offlineReason == why::kFailed || pd->offlineReason == why::kFailedRequested ||
+        pd->missingDrive)
         return Refuse(req, r, Refusal::DiskState);
     bool othersHoldData = raid::IsMirrored(v->type) && raid::DerivedState(a, *v) != raid::volume_state::kFailed;
     if (othersHoldData) pd->statusFlags |= raid::disk_flag::kOutOfSync;

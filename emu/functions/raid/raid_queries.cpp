@@ -34,7 +34,7 @@ bool Resolve(const Adapter& a, uint16_t handle, bool volume, Attributes& out) {
         const Volume* v = FindVolume(a, handle);
         if (!v || v->members.empty()) return false;
         const PhysDisk* pd = FindPhysDiskByNumber(a, v->members[0].physDiskNumber);
-        const Device* d = pd ? FindDevice(a, pd->handle) : nullptr;
+        const Device* d = pd ? DriveOfDisk(a, *pd) : nullptr;
         if (!d) return false;
         out = OfDrive(*d);
         // A volume protects its data only when it was created to.

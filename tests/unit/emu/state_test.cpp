@@ -74,6 +74,12 @@ TEST(Topology, BadTopologiesAreRefusedWithOneLineNamingTheElement) {
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "settings": {"bootDevice": {"volume": 5}}}]})", "bootDevice.volume"},
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "devices": [{"handle": 9, "blocks": 9, "protocol": "FC"}]}]})",
          "unknown value \"FC\""},
+        // The handle a missing drive's disk keeps is no other device's.
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "devices": [{"handle": 9, "blocks": 9}],
+              "physDisks": [{"number": 0, "handle": 9, "missingDrive": {"handle": 9, "blocks": 9}}]}]})",
+         "physDisks[0]: handle 9 is used twice"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "physDisks": [{"number": 0, "handle": 9,
+              "missingDrive": {"handle": 8, "blocks": 9}}]}]})", "physDisks[0].missingDrive.handle"},
     };
     for (const auto& c : cases) {
         try {
