@@ -225,6 +225,20 @@ std::string DownText(const ControllerView& c) {
     return text;
 }
 
+// A member the firmware has taken offline may come without its place and
+// serial number; it is still the drive that was there, and is named so.
+void CarryIdentities(const ControllerView& before, ControllerView& now) {
+    for (DriveView& d : now.drives) {
+        if (d.volume == 0 || d.physDisk < 0 || d.enclosure != 0 || d.bay != 0 || !d.serial.empty()) continue;
+        for (const DriveView& old : before.drives) {
+            if (old.volume != d.volume || old.physDisk != d.physDisk) continue;
+            d.enclosure = old.enclosure;
+            d.bay = old.bay;
+            d.serial = old.serial;
+        }
+    }
+}
+
 // Keeps what was last known of a controller that cannot be asked now.
 void KeepLastKnown(const ControllerView& before, ControllerView& now) {
     now.volumes = before.volumes;
@@ -258,6 +272,7 @@ void Compare(const ControllerView* before, ControllerView& now, const CompareSet
         return;
     }
     if (before->reach != Reach::Ok) out.push_back(ControllerEvent("ControllerReturned", now, "answers again"));
+    CarryIdentities(*before, now);
     now.lastEventContext = before->lastEventContext;
     now.anyEventSeen = before->anyEventSeen;
     Story(*before, now, settings, out).Tell(false);

@@ -172,6 +172,7 @@ bool ReadDrives(Controller& c, ControllerView& view, const std::vector<DriveView
         const Entry& e = table.entries[i];
         DriveView d = DriveOf(e.Identity());
         d.state = DriveStateWord(e);
+        if (e.kind != EntryKind::Device) d.physDisk = e.Disk().raid.physDiskNumber;
         if (e.kind == EntryKind::HotSpare && d.state == drive_state::kHotSpare) ++view.hotSpares;
         if (e.kind == EntryKind::Member) {
             for (const DriveView& m : members)

@@ -27,7 +27,7 @@ std::string StatePath(const std::string& dir) { return dir + "/state.json"; }
 
 json ToJson(const DriveView& d) {
     return {{"enclosure", d.enclosure}, {"bay", d.bay}, {"serial", d.serial}, {"state", d.state},
-            {"volume", d.volume}};
+            {"volume", d.volume}, {"phys_disk", d.physDisk}};
 }
 
 json ToJson(const VolumeView& v) {
@@ -64,6 +64,7 @@ DriveView DriveFrom(const json& j) {
     d.serial = j.at("serial").get<std::string>();
     d.state = j.at("state").get<std::string>();
     d.volume = j.at("volume").get<uint16_t>();
+    d.physDisk = j.at("phys_disk").get<int>();
     return d;
 }
 

@@ -33,6 +33,7 @@ struct DriveView {
     std::string serial;
     std::string state;    // a drive_state word
     uint16_t volume = 0;  // the volume it is a member of; 0 for none
+    int physDisk = -1;    // the controller's number for a member or spare; -1 for other drives
 
     // The name a drive goes by in events: its place, or its serial number
     // when the controller has lost its place.

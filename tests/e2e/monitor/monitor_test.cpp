@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "emu/emu.h"
+#include "emu/engine/drive_changes.h"
 #include "tests/e2e/monitor/monitor_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/request_log.h"
@@ -83,6 +84,25 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 // The default machine's first look: its one inactive (foreign) volume.
 const Names kFirstLook = {"VolumeInactive"};
 
+// Drives that fail, leave and arrive on controller 0, as the firmware sees them.
+std::function<void(emu::Model&)> Fail(uint16_t slot) {
+    return [slot](emu::Model& m) { ASSERT_TRUE(emu::FailDrive(m.adapters[0], 2, slot)); };
+}
+std::function<void(emu::Model&)> Pull(uint16_t slot) {
+    return [slot](emu::Model& m) { ASSERT_TRUE(emu::PullDrive(m.adapters[0], 2, slot)); };
+}
+// A drive like the one the default machine has in bay 2:5, pushed into that bay.
+std::function<void(emu::Model&)> PushInto5() {
+    return [](emu::Model& m) {
+        const emu::Model fresh = emu::Emulator::FromDefaultTopology()->topology();
+        for (const emu::Device& d : fresh.adapters[0].devices) {
+            if (d.enclosureHandle == 2 && d.slot == 5) {
+                ASSERT_TRUE(emu::InsertDrive(m.adapters[0], d));
+            }
+        }
+    };
+}
+
 void SetController0(emu::Model& m, emu::IocState state) {
     m.adapters[0].iocState = state;
     m.adapters[0].faultCode = state == emu::IocState::Fault ? 0x2622 : 0;
@@ -108,6 +128,18 @@ const Scenario kScenarios[] = {
      {Oneshot(100, kFirstLook), Run(100, {"0", "hotspare", "delete", "2:2"}, "yes\nno\n"),
       Oneshot(101, {"SparesMissing"}), Check(101, 1), Run(102, {"0", "setoffline", "2:1"}, "yes\n"),
       Oneshot(103, {"DriveOffline", "VolumeDegraded"}), Oneshot(104, {}), Check(104, 2)}},
+    {"MemberFailsWithoutSpare",
+     {Oneshot(100, kFirstLook), Run(100, {"0", "hotspare", "delete", "2:2"}, "yes\nno\n"),
+      Oneshot(101, {"SparesMissing"}), Change(Fail(0)), Oneshot(102, {"DriveFailed", "VolumeDegraded"}),
+      Check(102, 2)}},
+    // A pulled member is gone from the drive list; its spare takes over.
+    {"MemberPulled",
+     {Oneshot(100, kFirstLook), Change(Pull(1)),
+      Oneshot(101, {"DriveMissing", "VolumeDegraded", "SpareActivated", "RebuildStarted", "SparesMissing"})}},
+    {"SparePulled", {Oneshot(100, kFirstLook), Change(Pull(2)), Oneshot(101, {"DriveMissing", "SparesMissing"})}},
+    {"BareDriveRemovedAndPushedBack",
+     {Oneshot(100, kFirstLook), Change(Pull(5)), Oneshot(101, {"DriveRemoved"}), Change(PushInto5()),
+      Oneshot(102, {"DriveAdded"}), Oneshot(103, {})}},
     {"ControllerFaultsAndRecovers",
      {Oneshot(100, kFirstLook), Change([](emu::Model& m) { SetController0(m, emu::IocState::Fault); }),
       Oneshot(101, {"ControllerFault"}), Oneshot(102, {}), Check(102, 2),
@@ -185,6 +217,35 @@ Names RecordedEvents(const std::string& record) {
     return names;
 }
 
+// A monitor started in the background, stopped however the test ends: one
+// left running would hold the machine for the tests after it.
+class Running {
+public:
+    explicit Running(pid_t pid) : pid_(pid) {}
+    ~Running() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+    void Kill() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // SIGTERM, then the exit status (-1 unless it exited).
+    int Stop() {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
 const Names kLossStory = {"DriveOffline", "VolumeDegraded", "SpareActivated", "RebuildStarted", "SparesMissing"};
 
 // Names and serial numbers come from the drives and the controller: a
@@ -226,14 +287,12 @@ TEST(MonitorRestart, AfterSigkillNothingIsLostAndNothingRepeated) {
     const std::vector<EnvChange> env{{"RECORD", record, false}, {"HOLD_EVENT", "SpareActivated", false}};
     ASSERT_EQ(machine.Monitor({"--oneshot", "--program", recorder}, 100, env).exitStatus, 0);
     ASSERT_EQ(machine.Quillarc({"0", "setoffline", "2:1"}, "yes\n", 100).exitStatus, 0);
-    const pid_t monitor =
-        machine.StartMonitor({"--oneshot", "--program", recorder}, 101, machine.dir().File("err1"), env);
-    ASSERT_GT(monitor, 0);
+    Running monitor(machine.StartMonitor({"--oneshot", "--program", recorder}, 101, machine.dir().File("err1"), env));
+    ASSERT_GT(monitor.pid(), 0);
     for (int i = 0; i < 200 && access((record + ".held").c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(access((record + ".held").c_str(), F_OK), 0) << ReadFile(machine.dir().File("err1"));
-    kill(monitor, SIGKILL);
-    waitpid(monitor, nullptr, 0);
+    monitor.Kill();
     kill(std::stoi(ReadFile(record + ".held")), SIGKILL);  // the held call never finished
     // Started again later, and again: the rest of the story once, then nothing.
     const ProgramResult again = machine.Monitor({"--oneshot", "--program", recorder}, 102, env);
@@ -252,17 +311,14 @@ TEST(MonitorDaemon, AnEventBringsTheNextReadingForward) {
     // Two processes share the emulated machine here: each waits its turn as
     // long as a request to a real driver may wait.
     const std::vector<EnvChange> patient{{"QUILLARC_EMU_TIME_SCALE", "1", false}};
-    const pid_t monitor = machine.StartMonitor({"--poll", "0.05", "--delay", "3600", "--json-lines", lines}, 100,
-                                               machine.dir().File("err"), patient);
-    ASSERT_GT(monitor, 0);
+    Running monitor(machine.StartMonitor({"--poll", "0.05", "--delay", "3600", "--json-lines", lines}, 100,
+                                         machine.dir().File("err"), patient));
+    ASSERT_GT(monitor.pid(), 0);
     for (int i = 0; i < 200 && ReadFile(lines).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(machine.Quillarc({"0", "setoffline", "2:1"}, "yes\n", 100, patient).exitStatus, 0);
     for (int i = 0; i < 200 && ReadFile(lines).find("SparesMissing") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    kill(monitor, SIGTERM);
-    int status = -1;
-    waitpid(monitor, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(monitor.Stop(), 0);
     Names names;
     std::istringstream in(ReadFile(lines));
     for (std::string line; std::getline(in, line);) {
@@ -280,6 +336,34 @@ TEST(MonitorDaemon, AnEventBringsTheNextReadingForward) {
     Names all = kFirstLook;
     all.insert(all.end(), kLossStory.begin(), kLossStory.end());
     EXPECT_EQ(names, all) << ReadFile(machine.dir().File("err"));
+}
+
+// A reading that fails is tried again at the next poll: the events that
+// called for it were read already, and waiting for --delay would hide the
+// change for an hour.
+TEST(MonitorDaemon, AReadingThatFailsIsTriedAgainAtTheNextPoll) {
+    MonitoredMachine machine;
+    const std::string lines = machine.dir().File("events.jsonl");
+    const std::vector<EnvChange> patient{{"QUILLARC_EMU_TIME_SCALE", "1", false}};
+    Running monitor(machine.StartMonitor({"--poll", "0.05", "--delay", "3600", "--json-lines", lines}, 100,
+                                         machine.dir().File("err"), patient));
+    ASSERT_GT(monitor.pid(), 0);
+    for (int i = 0; i < 200 && ReadFile(lines).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    machine.ChangeMachine([](emu::Model& m) {
+        emu::FaultRule volumePages;  // the next read of a RAID volume page is refused, once
+        volumePages.function = 4;
+        volumePages.pageType = 8;
+        volumePages.iocStatus = 0x0022;
+        volumePages.count = 1;
+        m.adapters[0].faults.push_back(volumePages);
+        ASSERT_TRUE(emu::FailDrive(m.adapters[0], 2, 0));
+    });
+    for (int i = 0; i < 200 && ReadFile(lines).find("SparesMissing") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(monitor.Stop(), 0);
+    const std::string err = ReadFile(machine.dir().File("err"));
+    EXPECT_NE(err.find("<4>quillarc-monitor: controller 0 could not be read"), std::string::npos) << err;
+    EXPECT_NE(ReadFile(lines).find("\"SparesMissing\""), std::string::npos) << err;
 }
 
 // Watching must never change a controller: every request the firmware
