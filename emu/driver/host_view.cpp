@@ -35,18 +35,14 @@ std::string ScsiHostTarget(const PciIdentity& pci, const std::string& host) {
     return std::string("../../devices/") + bridge + "/" + PciAddress(pci) + "/" + host + "/scsi_host/" + host;
 }
 
-// The kernel writes these four as octal escapes, so a mount point stays one
-// field of its line.
+// The kernel writes a blank or a backslash as an octal escape, so a mount
+// point stays one field of its line (control characters never get this far).
 std::string EscapedMountPoint(const std::string& point) {
     std::string out;
     for (char c : point) {
-        switch (c) {
-        case ' ': out += "\\040"; break;
-        case '\t': out += "\\011"; break;
-        case '\n': out += "\\012"; break;
-        case '\\': out += "\\134"; break;
-        default: out += c;
-        }
+        if (c == ' ') out += "\\040";
+        else if (c == '\\') out += "\\134";
+        else out += c;
     }
     return out;
 }
