@@ -233,8 +233,16 @@ int AccessEntry(const HostView& view, const std::string& path, int mode, bool fo
     return 0;
 }
 
-ssize_t NoAttributes(const HostView& view, const std::string& path) {
-    return view.Find(path, false) ? Failed(ENOTSUP) : Failed(ENOENT);
+// Like sysfs, the view keeps no extended attributes (ls -l asks for them).
+using GetAttributeFn = ssize_t (*)(const char*, const char*, void*, size_t);
+
+ssize_t AttributeOf(GetAttributeFn real, const char* path, const char* name, void* value, size_t size) {
+    ssize_t result = 0;
+    if (Serve<ssize_t>(AT_FDCWD, path, result, [](const HostView& view, const std::string& p) {
+            return static_cast<ssize_t>(view.Find(p, false) ? Failed(ENOTSUP) : Failed(ENOENT));
+        }))
+        return result;
+    return real(path, name, value, size);
 }
 
 ssize_t ReadLinkEntry(const HostView& view, const std::string& path, char* buffer, size_t size) {
@@ -434,21 +442,16 @@ __attribute__((visibility("default"))) int statx(int dirfd, const char* path, in
     return real(dirfd, path, flags, mask, out);
 }
 
-// Like sysfs, the view keeps no extended attributes (ls -l asks for them).
 __attribute__((visibility("default"))) ssize_t getxattr(const char* path, const char* name, void* value,
                                                         size_t size) {
-    ssize_t result = 0;
-    if (emu::Serve<ssize_t>(AT_FDCWD, path, result, emu::NoAttributes)) return result;
-    static auto real = Next<ssize_t (*)(const char*, const char*, void*, size_t)>("getxattr");
-    return real(path, name, value, size);
+    static auto real = Next<emu::GetAttributeFn>("getxattr");
+    return emu::AttributeOf(real, path, name, value, size);
 }
 
 __attribute__((visibility("default"))) ssize_t lgetxattr(const char* path, const char* name, void* value,
                                                          size_t size) {
-    ssize_t result = 0;
-    if (emu::Serve<ssize_t>(AT_FDCWD, path, result, emu::NoAttributes)) return result;
-    static auto real = Next<ssize_t (*)(const char*, const char*, void*, size_t)>("lgetxattr");
-    return real(path, name, value, size);
+    static auto real = Next<emu::GetAttributeFn>("lgetxattr");
+    return emu::AttributeOf(real, path, name, value, size);
 }
 
 __attribute__((visibility("default"))) int faccessat(int dirfd, const char* path, int mode, int flags) {
