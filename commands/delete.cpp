@@ -4,6 +4,7 @@
 #include "commands/command_table.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
+#include "commands/in_use_guard.h"
 #include "commands/run_options.h"
 #include "commands/volume_id.h"
 #include "lib/api/qvslib2.h"
@@ -35,6 +36,31 @@ void DebugFailure(const char* what, QvsLib2Status status) {
 QvsLib2Status FetchVolume(Controller* c, uint32_t index, VolumeInfo& volume) {
     uint32_t size = sizeof volume;
     return QvsLib2GetVolumeInfo(nullptr, index, &c->adapter.adapterKey, 1, &volume, &size);
+}
+
+// The volume DELETEVOLUME names, read once: the check before the questions
+// and the deletion after them act on the same answers, and a read that
+// failed is not tried again until one happens to pass.
+struct VolumeSearch {
+    QvsLib2Status counted = kQvsOk;
+    QvsLib2Status unread = kQvsOk;
+    bool found = false;
+    VolumeInfo volume{};
+};
+
+void SearchVolume(Controller* c, uint32_t id, VolumeSearch& search) {
+    uint32_t count = 0;
+    search.counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    if (search.counted != kQvsOk) return;
+    for (uint32_t index = 0; index < count && !search.found; ++index) {
+        const QvsLib2Status status = FetchVolume(c, index, search.volume);
+        if (status == kQvsConfigNoSuchPage) continue;
+        if (status != kQvsOk) {
+            search.unread = status;
+            return;
+        }
+        search.found = search.volume.devHandle == id;
+    }
 }
 
 bool DeleteOne(const VolumeInfo& volume) {
@@ -146,6 +172,7 @@ int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PrintUsage("DELETE");
         return 0;
     }
+    if (!MayChangeEveryVolume(c)) return 0;
     if (!noprompt) {
         if (!IsDryRun()) {
             if (RefusePromptInJsonMode()) return 0;
@@ -167,48 +194,44 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PrintUsage("DELETEVOLUME");
         return 0;
     }
+    uint32_t volumeId = 0;
+    VolumeSearch search;
+    // Where the host may use the volume, it is found before the questions so
+    // that the check comes first; an ID that does not read is refused after
+    // them, as it always was.
+    const bool searchedFirst = kChecksDisksInUse && PalStrToNum(argv[kVolumeIdArg], &volumeId);
+    if (searchedFirst) {
+        SearchVolume(c, volumeId, search);
+        if (search.found && !MayChangeVolume(c, search.volume)) return 0;
+    }
     if (!noprompt && !IsDryRun()) {
         if (RefusePromptInJsonMode()) return 0;
         PalPrintf("You are about to delete an existing RAID Volume on a controller. This command\n"
                   "will delete the specified RAID volume and associated HotSpare drive(s).\n\n");
         if (!ConfirmDataLoss()) return 0;
     }
-    uint32_t volumeId = 0;
     if (!ParseVolumeIdArgument(argv[kVolumeIdArg], nullptr, &volumeId)) return 0;
-    uint32_t count = 0;
-    const QvsLib2Status counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (counted != kQvsOk) {
-        DebugFailure("count", counted);
+    if (!searchedFirst) SearchVolume(c, volumeId, search);
+    if (search.counted != kQvsOk) {
+        DebugFailure("count", search.counted);
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
         return DeletionOutcome(false);
     }
     if (!IsDryRun()) PalPrintf("Please wait, may take up to a minute...\n");
-    VolumeInfo volume{};
-    bool found = false;
-    QvsLib2Status unread = kQvsOk;
-    for (uint32_t index = 0; index < count && !found; ++index) {
-        const QvsLib2Status status = FetchVolume(c, index, volume);
-        if (status == kQvsConfigNoSuchPage) continue;
-        if (status != kQvsOk) {
-            unread = status;
-            break;
-        }
-        found = volume.devHandle == volumeId;
-    }
     // A volume that could not be looked at may well be the one asked for.
-    if (!found && unread != kQvsOk) {
-        PalPrintf("%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", unread);
+    if (!search.found && search.unread != kQvsOk) {
+        PalPrintf("%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", search.unread);
         PrintLastIocStatus();
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
         return DeletionOutcome(false);
     }
-    if (!found) {
+    if (!search.found) {
         PalPrintf("%s: There is no RAID volume on the controller with Volume ID = %d !\n", "QUILLARC",
                   static_cast<int>(volumeId));
         return DeletionOutcome(false);
     }
-    if (IsDryRun()) return ReportDryRunDeleteOne(c, volume);
-    if (!DeleteOne(volume)) {
+    if (IsDryRun()) return ReportDryRunDeleteOne(c, search.volume);
+    if (!DeleteOne(search.volume)) {
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
         return DeletionOutcome(false);
     }
