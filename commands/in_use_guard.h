@@ -14,7 +14,7 @@ struct Controller;
 
 // Commands skip the look-ups the check needs in a program that has no host
 // operating system to ask.
-constexpr bool kChecksDisksInUse = profile::kTraits.refusesDisksInUse;
+constexpr bool kChecksDisksInUse = profile::kTraits.hostOsView;
 
 // True when the command may go on with the volume (or drive): nothing uses
 // it, or --force was given, and then a warning names the use. False after
