@@ -20,14 +20,13 @@ constexpr bool kChecksDisksInUse = profile::kTraits.hostOsView;
 // it, or --force was given, and then a warning names the use. False after
 // "QUILLARC: Volume 286 (/dev/sda) is in use: <what uses it>. Nothing was
 // changed.", which a dry run prints too.
-bool MayChangeVolume(Controller *controller, const VolumeInfo &volume);
-bool MayChangeDrive(Controller *controller, const DeviceIdentity &drive);
+bool MayChangeVolume(Controller* controller, const VolumeInfo& volume);
+bool MayChangeDrive(Controller* controller, const DeviceIdentity& drive);
 
 // Every volume of the controller, each one in use named on its own line. A
 // volume that cannot be read cannot be cleared: that is refused the same way.
-bool MayChangeEveryVolume(Controller *controller);
+bool MayChangeEveryVolume(Controller* controller);
 // The drives named by words (Encl:Bay), refused the same way when the
 // controller's drives cannot be read; a word that names no drive is left for
 // the command to report in its own words.
-bool MayChangeDrives(Controller *controller, char *const *words,
-                     uint32_t count);
+bool MayChangeDrives(Controller* controller, char* const* words, uint32_t count);
