@@ -38,31 +38,6 @@ QvsLib2Status FetchVolume(Controller* c, uint32_t index, VolumeInfo& volume) {
     return QvsLib2GetVolumeInfo(nullptr, index, &c->adapter.adapterKey, 1, &volume, &size);
 }
 
-// The volume DELETEVOLUME names, read once: the check before the questions
-// and the deletion after them act on the same answers, and a read that
-// failed is not tried again until one happens to pass.
-struct VolumeSearch {
-    QvsLib2Status counted = kQvsOk;
-    QvsLib2Status unread = kQvsOk;
-    bool found = false;
-    VolumeInfo volume{};
-};
-
-void SearchVolume(Controller* c, uint32_t id, VolumeSearch& search) {
-    uint32_t count = 0;
-    search.counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (search.counted != kQvsOk) return;
-    for (uint32_t index = 0; index < count && !search.found; ++index) {
-        const QvsLib2Status status = FetchVolume(c, index, search.volume);
-        if (status == kQvsConfigNoSuchPage) continue;
-        if (status != kQvsOk) {
-            search.unread = status;
-            return;
-        }
-        search.found = search.volume.devHandle == id;
-    }
-}
-
 bool DeleteOne(const VolumeInfo& volume) {
     const QvsLib2Status status = QvsLib2DeleteVolume(&volume.volumeKey, ZeroFirstBlock(volume.volumeType));
     if (status == kQvsOk) return true;
@@ -194,16 +169,10 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PrintUsage("DELETEVOLUME");
         return 0;
     }
+    // An ID that does not read is refused after the questions, as it always
+    // was.
     uint32_t volumeId = 0;
-    VolumeSearch search;
-    // Where the host may use the volume, it is found before the questions so
-    // that the check comes first; an ID that does not read is refused after
-    // them, as it always was.
-    const bool searchedFirst = kChecksDisksInUse && PalStrToNum(argv[kVolumeIdArg], &volumeId);
-    if (searchedFirst) {
-        SearchVolume(c, volumeId, search);
-        if (search.found && !MayChangeVolume(c, search.volume)) return 0;
-    }
+    if (PalStrToNum(argv[kVolumeIdArg], &volumeId) && !MayChangeVolumeWithId(c, volumeId)) return 0;
     if (!noprompt && !IsDryRun()) {
         if (RefusePromptInJsonMode()) return 0;
         PalPrintf("You are about to delete an existing RAID Volume on a controller. This command\n"
@@ -211,27 +180,40 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
         if (!ConfirmDataLoss()) return 0;
     }
     if (!ParseVolumeIdArgument(argv[kVolumeIdArg], nullptr, &volumeId)) return 0;
-    if (!searchedFirst) SearchVolume(c, volumeId, search);
-    if (search.counted != kQvsOk) {
-        DebugFailure("count", search.counted);
+    uint32_t count = 0;
+    const QvsLib2Status counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
+    if (counted != kQvsOk) {
+        DebugFailure("count", counted);
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
         return DeletionOutcome(false);
     }
     if (!IsDryRun()) PalPrintf("Please wait, may take up to a minute...\n");
+    VolumeInfo volume{};
+    bool found = false;
+    QvsLib2Status unread = kQvsOk;
+    for (uint32_t index = 0; index < count && !found; ++index) {
+        const QvsLib2Status status = FetchVolume(c, index, volume);
+        if (status == kQvsConfigNoSuchPage) continue;
+        if (status != kQvsOk) {
+            unread = status;
+            break;
+        }
+        found = volume.devHandle == volumeId;
+    }
     // A volume that could not be looked at may well be the one asked for.
-    if (!search.found && search.unread != kQvsOk) {
-        PalPrintf("%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", search.unread);
+    if (!found && unread != kQvsOk) {
+        PalPrintf("%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", unread);
         PrintLastIocStatus();
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
         return DeletionOutcome(false);
     }
-    if (!search.found) {
+    if (!found) {
         PalPrintf("%s: There is no RAID volume on the controller with Volume ID = %d !\n", "QUILLARC",
                   static_cast<int>(volumeId));
         return DeletionOutcome(false);
     }
-    if (IsDryRun()) return ReportDryRunDeleteOne(c, search.volume);
-    if (!DeleteOne(search.volume)) {
+    if (IsDryRun()) return ReportDryRunDeleteOne(c, volume);
+    if (!DeleteOne(volume)) {
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
         return DeletionOutcome(false);
     }

@@ -1,10 +1,11 @@
 #include "commands/in_use_guard.h"
 
+#include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/os_device.h"
 #include "commands/run_options.h"
-#include "commands/volume_walk.h"
 #include "platform/pal.h"
+#include "platform/pal_block.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ namespace {
 // still says what holds the disk.
 constexpr uint32_t kFindingSize = 320;
 constexpr uint32_t kReasonSize = kFindingSize + 96;
-constexpr const char* kDrivesUnread = "The controller's drives could not be read to see whether they are in use";
+constexpr uint32_t kSubjectSize = 32;
+constexpr const char* kDevicesUnread = "The controller's devices could not be read to see whether they are in use";
 
 // The refusal, or with --force the warning; true when the command goes on.
 bool MayGoOn(const char* reason) {
@@ -35,18 +37,40 @@ bool MayChange(Controller* c, uint32_t bus, uint32_t target, const char* subject
     return MayGoOn(reason);
 }
 
+bool MayChangeVolumeAt(Controller* c, uint32_t id, uint32_t bus, uint32_t target) {
+    char subject[kSubjectSize];
+    PalSprintf(subject, sizeof subject, "Volume %u", static_cast<unsigned>(id));
+    return MayChange(c, bus, target, subject);
+}
+
+// The volumes the host sees are among its devices, at its bus and target:
+// the devices that carry a volume's key. They are what the library already
+// holds, so the check sends the firmware nothing before the questions.
+template <typename Visit>
+bool EveryHostVolumeMayChange(Controller* c, Visit mayChange) {
+    uint32_t count = 0;
+    if (QvsLib2GetDeviceCount(&c->adapter.adapterKey, &count) != kQvsOk) return MayGoOn(kDevicesUnread);
+    const PalBlock<DeviceInfo> device;
+    bool clear = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t size = sizeof(DeviceInfo);
+        if (!device || QvsLib2GetDeviceInfo(&c->adapter.adapterKey, i, nullptr, device.get(), &size) != kQvsOk)
+            return MayGoOn(kDevicesUnread);
+        if (device->volumeKey != 0 && !mayChange(device->identity)) clear = false;
+    }
+    return clear;
+}
+
 }  // namespace
 
 bool MayChangeVolume(Controller* c, const VolumeInfo& volume) {
     if constexpr (!kChecksDisksInUse) return true;
-    char subject[32];
-    PalSprintf(subject, sizeof subject, "Volume %u", static_cast<unsigned>(volume.devHandle));
-    return MayChange(c, volume.bus, volume.target, subject);
+    return MayChangeVolumeAt(c, volume.devHandle, volume.bus, volume.target);
 }
 
 bool MayChangeDrive(Controller* c, const DeviceIdentity& drive) {
     if constexpr (!kChecksDisksInUse) return true;
-    char subject[32];
+    char subject[kSubjectSize];
     PalSprintf(subject, sizeof subject, "Drive %u:%u", static_cast<unsigned>(drive.enclosureHandle),
                static_cast<unsigned>(drive.slot));
     return MayChange(c, drive.bus, drive.target, subject);
@@ -54,23 +78,16 @@ bool MayChangeDrive(Controller* c, const DeviceIdentity& drive) {
 
 bool MayChangeEveryVolume(Controller* c) {
     if constexpr (!kChecksDisksInUse) return true;
-    uint32_t count = 0;
-    if (CountVolumes(c, &count) != kQvsOk)
-        return MayGoOn("The volumes could not be counted to see whether they are in use");
-    bool clear = true;
-    ForEachVolume(c, count, [&](const VolumeStep& step) {
-        if (step.status == kQvsConfigNoSuchPage) return true;
-        if (step.record != nullptr) {
-            if (!MayChangeVolume(c, *step.record)) clear = false;
-            return true;
-        }
-        char reason[96];
-        PalSprintf(reason, sizeof reason, "The volume at index %u could not be read to see whether it is in use",
-                   static_cast<unsigned>(step.index));
-        if (!MayGoOn(reason)) clear = false;
-        return true;
+    return EveryHostVolumeMayChange(c, [&](const DeviceIdentity& volume) {
+        return MayChangeVolumeAt(c, volume.devHandle, volume.bus, volume.target);
     });
-    return clear;
+}
+
+bool MayChangeVolumeWithId(Controller* c, uint32_t id) {
+    if constexpr (!kChecksDisksInUse) return true;
+    return EveryHostVolumeMayChange(c, [&](const DeviceIdentity& volume) {
+        return volume.devHandle != id || MayChangeVolumeAt(c, id, volume.bus, volume.target);
+    });
 }
 
 bool MayChangeDrives(Controller* c, char* const* words, uint32_t count) {
@@ -79,7 +96,7 @@ bool MayChangeDrives(Controller* c, char* const* words, uint32_t count) {
     DeviceInfo device{};
     for (uint32_t i = 0; i < count; ++i) {
         const DriveLookup found = FindDeviceAt(c, words[i], &device);
-        if (found == DriveLookup::Unread) return MayGoOn(kDrivesUnread);
+        if (found == DriveLookup::Unread) return MayGoOn(kDevicesUnread);
         if (found == DriveLookup::Found && !MayChangeDrive(c, device.identity)) clear = false;
     }
     return clear;

@@ -23,10 +23,13 @@ constexpr bool kChecksDisksInUse = profile::kTraits.hostOsView;
 bool MayChangeVolume(Controller* controller, const VolumeInfo& volume);
 bool MayChangeDrive(Controller* controller, const DeviceIdentity& drive);
 
-// Every volume of the controller, each one in use named on its own line. A
-// volume that cannot be read cannot be cleared: that is refused the same way.
+// Every volume the host sees on the controller, each one in use named on its
+// own line; a check that cannot read the controller's devices refuses the
+// same way.
 bool MayChangeEveryVolume(Controller* controller);
-// The drives named by words (Encl:Bay), refused the same way when the
-// controller's drives cannot be read; a word that names no drive is left for
-// the command to report in its own words.
+// The volume whose ID is id, when the host sees it; an ID that names no such
+// volume is left for the command to report in its own words.
+bool MayChangeVolumeWithId(Controller* controller, uint32_t id);
+// The drives named by words (Encl:Bay); a word that names no drive is left
+// for the command to report.
 bool MayChangeDrives(Controller* controller, char* const* words, uint32_t count);
