@@ -75,7 +75,7 @@ TEST(OsGuard, RefusesWhatTheHostUsesAndNothingElse) {
          "Drive 2:5 (/dev/sdb) is in use: /dev/sdb1 is active swap"},
         {"held by a logical volume",
          [](json& t) { DeviceWithHandle(t, 17)["os"]["holders"] = {"dm-0"}; },
-         {"0", "create", "raid1", "max", "2:9", "2:6", "noprompt"},
+         {"0", "create", "raid1", "max", "2:3", "2:6", "noprompt"},
          "Drive 2:6 (/dev/sdc) is in use: /dev/sdc is held by dm-0"},
         {"open by another program, stripe member taken offline",
          [](json& t) {
@@ -96,7 +96,7 @@ TEST(OsGuard, RefusesWhatTheHostUsesAndNothingElse) {
         {"mirror member whose partner stays online", AsIs, {"0", "setoffline", "2:0"}, ""},
         {"drives nothing uses beside one that is swap",
          AsIs,
-         {"0", "create", "raid1", "max", "2:6", "2:9", "noprompt"},
+         {"0", "create", "raid1", "max", "2:6", "2:3", "noprompt"},
          ""},
     };
     for (const GuardCase& c : cases) {
@@ -178,9 +178,11 @@ TEST(OsGuard, DryRunReportsTheFinding) {
     EXPECT_EQ(r.exitStatus, 1);
 
     const ProgramResult forced = machine.Run({"--dry-run", "--force", "0", "deletevolume", "286"});
-    EXPECT_EQ(forced.out, kBanner + "WARNING: " + kVolumeRootInUse + "; going on as --force asks.\n" +
-                              "QUILLARC: Dry run: volume 286 would be deleted; nothing was changed.\n" +
-                              Done("DELETEVOLUME"));
+    EXPECT_EQ(forced.out,
+              kBanner + "WARNING: " + kVolumeRootInUse + "; going on as --force asks.\n" +
+                  "QUILLARC: Dry run: volume 286 would be deleted, and the hot spare(s) kept for the volumes left; "
+                  "nothing was changed.\n" +
+                  Done("DELETEVOLUME"));
     EXPECT_EQ(forced.exitStatus, 0);
     EXPECT_EQ(StateText(machine), "");
 }
