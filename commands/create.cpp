@@ -6,6 +6,7 @@
 #include "commands/controller.h"
 #include "commands/create_errors.h"
 #include "commands/device_lists.h"
+#include "commands/in_use_guard.h"
 #include "commands/run_options.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/pages.h"
@@ -198,6 +199,7 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PalPrintf("%s: Incorrect number of command line parameters for 'CREATE' command!\n", "QUILLARC");
         return ShowUsage();
     }
+    if (!MayChangeDrives(c, argv + kFirstDriveArg, argc - kFirstDriveArg)) return 0;
     if (!noprompt && !IsDryRun()) {
         if (RefusePromptInJsonMode()) return 0;
         PalPrintf("You are about to create an IR volume. \n\n");

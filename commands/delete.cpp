@@ -4,6 +4,7 @@
 #include "commands/command_table.h"
 #include "commands/confirm.h"
 #include "commands/controller.h"
+#include "commands/in_use_guard.h"
 #include "commands/run_options.h"
 #include "commands/volume_id.h"
 #include "lib/api/qvslib2.h"
@@ -146,6 +147,7 @@ int CmndDelete(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PrintUsage("DELETE");
         return 0;
     }
+    if (!MayChangeEveryVolume(c)) return 0;
     if (!noprompt) {
         if (!IsDryRun()) {
             if (RefusePromptInJsonMode()) return 0;
@@ -167,13 +169,16 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
         PrintUsage("DELETEVOLUME");
         return 0;
     }
+    // An ID that does not read is refused after the questions, as it always
+    // was.
+    uint32_t volumeId = 0;
+    if (PalStrToNum(argv[kVolumeIdArg], &volumeId) && !MayChangeVolumeWithId(c, volumeId)) return 0;
     if (!noprompt && !IsDryRun()) {
         if (RefusePromptInJsonMode()) return 0;
         PalPrintf("You are about to delete an existing RAID Volume on a controller. This command\n"
                   "will delete the specified RAID volume and associated HotSpare drive(s).\n\n");
         if (!ConfirmDataLoss()) return 0;
     }
-    uint32_t volumeId = 0;
     if (!ParseVolumeIdArgument(argv[kVolumeIdArg], nullptr, &volumeId)) return 0;
     uint32_t count = 0;
     const QvsLib2Status counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);

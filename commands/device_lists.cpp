@@ -38,6 +38,18 @@ bool AtLocation(const DeviceIdentity& identity, uint32_t encl, uint32_t bay) {
 }
 
 template <typename Record, uint32_t Capacity, typename Accept>
+int SearchList(uint32_t encl, uint32_t bay, Record* out, const RecordList<Record, Capacity>& list, Accept accept) {
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const Record& r = *list.entries[i];
+        if (AtLocation(r.identity, encl, bay) && accept(r)) {
+            PalMemCpy(out, &r, sizeof r);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+template <typename Record, uint32_t Capacity, typename Accept>
 int FindInList(Controller* controller, const char* text, Record* out, RecordList<Record, Capacity>& list,
                int (*populate)(Controller*), Accept accept) {
     if (!HasColon(text)) {
@@ -47,14 +59,7 @@ int FindInList(Controller* controller, const char* text, Record* out, RecordList
     uint32_t encl = 0, bay = 0;
     if (!ParseEnclBay(controller, text, kEnclBayForm, &encl, &bay)) return 0;
     if (!populate(controller)) return 0;
-    for (uint32_t i = 0; i < list.count; ++i) {
-        const Record& r = *list.entries[i];
-        if (AtLocation(r.identity, encl, bay) && accept(r)) {
-            PalMemCpy(out, &r, sizeof r);
-            return 1;
-        }
-    }
-    return 0;
+    return SearchList(encl, bay, out, list, accept);
 }
 
 uint32_t Capped(uint32_t count, uint32_t capacity) { return count < capacity ? count : capacity; }
@@ -68,6 +73,14 @@ int ParseEnclBay(Controller* /*controller*/, const char* text, uint32_t type, ui
         PalPrintf("%s: Only Enclosure:Bay option type supported\n", "QUILLARC");
         return 0;
     }
+    const bool read = ReadEnclBay(text, encl, bay);
+    if (!read) PalPrintf("%s: Invalid Encl:Bay value specified for disk : \"%s\"!\n", "QUILLARC", text);
+    return read ? 1 : 0;
+}
+
+bool ReadEnclBay(const char* text, uint32_t* encl, uint32_t* bay) {
+    *encl = 0;
+    *bay = 0;
     char work[kWorkBufferSize];
     uint32_t length = 0;
     while (text[length] != '\0' && text[length] != ':') ++length;
@@ -81,8 +94,7 @@ int ParseEnclBay(Controller* /*controller*/, const char* text, uint32_t type, ui
         if (!PalStrToNum(work, encl) || !PalStrToNum(bayText, bay)) result = 0;
         if (result && ((*encl == 0 && text[0] != '0') || (*bay == 0 && bayText[0] != '0'))) result = 0;
     }
-    if (!result) PalPrintf("%s: Invalid Encl:Bay value specified for disk : \"%s\"!\n", "QUILLARC", text);
-    return result;
+    return result != 0;
 }
 
 int PopulateDeviceInfoList(Controller* controller) {
@@ -153,6 +165,15 @@ int PopulatePhysDiskInfoList(Controller* controller) {
 int GetDeviceInfoFromEncBayNum(Controller* controller, const char* text, DeviceInfo* out) {
     return FindInList(controller, text, out, g_devices, PopulateDeviceInfoList,
                       [](const DeviceInfo& d) { return IsDiskType(d); });
+}
+
+DriveLookup FindDeviceAt(Controller* controller, const char* text, DeviceInfo* out) {
+    uint32_t encl = 0, bay = 0;
+    if (!ReadEnclBay(text, &encl, &bay)) return DriveLookup::NotFound;
+    if (!PopulateDeviceInfoList(controller)) return DriveLookup::Unread;
+    return SearchList(encl, bay, out, g_devices, [](const DeviceInfo& d) { return IsDiskType(d); })
+               ? DriveLookup::Found
+               : DriveLookup::NotFound;
 }
 
 int GetHotSpareInfoFromEncBayNum(Controller* controller, const char* text, HotSpareInfo* out) {

@@ -4,6 +4,7 @@
 #include "commands/command_table.h"
 #include "commands/controller.h"
 #include "commands/list.h"
+#include "commands/os_device.h"
 #include "commands/report.h"
 #include "commands/volume_walk.h"
 #include "lib/api/qvslib2.h"
@@ -57,6 +58,7 @@ void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2,
         });
         ReportText(file, "\n");
     }
+    ReportOsDevice(c, v.bus, v.target, file);
 }
 
 void ReportEnclosure(const uint8_t* encl0, const uint8_t* bios2, PalFile* file) {
@@ -107,6 +109,16 @@ PalBlock<uint8_t> ReadBiosPage2(Controller* c) {
 
 bool BootDeviceIs(const uint8_t* bios2, uint32_t formOffset, uint32_t areaOffset, uint8_t form, uint64_t id) {
     return wire::Get8(bios2, formOffset) == form && wire::Get64(bios2, areaOffset) == id;
+}
+
+void ReportOsDevice(const Controller* c, uint32_t bus, uint32_t target, PalFile* file) {
+    OsDevice device;
+    if (!FindOsDevice(c, bus, target, &device)) return;
+    if (device.stable[0] == '\0') {
+        ReportLine(file, "  OS device                               : /dev/%s\n", device.name);
+    } else {
+        ReportLine(file, "  OS device                               : /dev/%s (%s)\n", device.name, device.stable);
+    }
 }
 
 bool ReadPciSlot(Controller* c, uint8_t* slot) {

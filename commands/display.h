@@ -33,6 +33,9 @@ const char* RaidLevelText(const VolumeInfo& volume);
 PalBlock<uint8_t> ReadBiosPage2(Controller* controller);
 // Whether the boot device area at areaOffset names id in the given form.
 bool BootDeviceIs(const uint8_t* bios2, uint32_t formOffset, uint32_t areaOffset, uint8_t form, uint64_t id);
+// "OS device" of the volume or drive at bus/target, when the operating
+// system has a block device for it (no line otherwise).
+void ReportOsDevice(const Controller* controller, uint32_t bus, uint32_t target, PalFile* file);
 // The PCI slot number byte of IOC page 1; false when the page cannot be read.
 bool ReadPciSlot(Controller* controller, uint8_t* slot);
 // Walks SAS enclosure page 0 from the first enclosure to the last; 1 when the

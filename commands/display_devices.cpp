@@ -115,6 +115,7 @@ int ReportBlock(Controller* c, const Entry& e, PalFile* file) {
     }
     ReportIdentifier(file, id);
     if (!ReportProtocol(c, e, file)) ReportText(file, "\n");
+    ReportOsDevice(c, id.bus, id.target, file);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "commands/controller.h"
 #include "commands/create_errors.h"
 #include "commands/device_lists.h"
+#include "commands/in_use_guard.h"
 #include "commands/run_options.h"
 #include "lib/api/qvslib2.h"
 #include "platform/pal.h"
@@ -54,6 +55,7 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
         PalPrintf("%s: No Device found at %s to create HotSpare.\n", "QUILLARC", drive);
         return 0;
     }
+    if (!MayChangeDrive(c, device.identity)) return 0;
     if (ask && !ConfirmDataLoss()) return 0;
     CreateErrorList errors{};
     errors.listBytes = sizeof errors;

@@ -143,6 +143,7 @@ void WriteVolume(JsonWriter& out, Controller* c, uint32_t index, const VolumeInf
         out.Null();
     }
     WriteMembers(out, v);
+    WriteOsDevice(out, c, v.bus, v.target);
     out.EndObject();
 }
 
@@ -254,6 +255,7 @@ void WriteDevice(JsonWriter& out, Controller* c, const Entry& e) {
     } else {
         out.Null();
     }
+    WriteOsDevice(out, c, id.bus, id.target);
     out.EndObject();
 }
 

@@ -127,7 +127,7 @@ void WriteHeader(JsonWriter& out, int exitStatus) {
     out.Key("json_format_version");
     out.BeginArray();
     out.Uint(1);
-    out.Uint(1);
+    out.Uint(2);
     out.EndArray();
     out.Key("argv");
     out.BeginArray();

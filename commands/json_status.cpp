@@ -29,7 +29,7 @@ uint64_t PercentHundredths(uint64_t total, uint64_t remaining) {
 
 // False when the progress figures cannot be right (an operation runs on an
 // enabled volume with a total of 0), as the text report judges them.
-bool WriteVolume(JsonWriter& out, uint32_t index, const VolumeInfo& v) {
+bool WriteVolume(JsonWriter& out, const Controller* c, uint32_t index, const VolumeInfo& v) {
     const VolumeStatus& s = v.status;
     const BackgroundOp operation = CurrentBackgroundOp(s);
     out.BeginObject();
@@ -58,6 +58,7 @@ bool WriteVolume(JsonWriter& out, uint32_t index, const VolumeInfo& v) {
             sane = false;
         }
     }
+    WriteOsDevice(out, c, v.bus, v.target);
     out.EndObject();
     return sane;
 }
@@ -76,7 +77,7 @@ int JsonStatus(Controller* c, uint32_t argc, char** /*argv*/, int /*noprompt*/) 
     // progress figures cannot be right.
     bool ok = true;
     ForEachVolume(c, count, [&](const VolumeStep& step) {
-        ok = step.record != nullptr && WriteVolume(out, step.index, *step.record);
+        ok = step.record != nullptr && WriteVolume(out, c, step.index, *step.record);
         return ok;
     });
     out.EndArray();

@@ -1,5 +1,6 @@
 #include "commands/json_values.h"
 
+#include "commands/os_device.h"
 #include "lib/api/wire/pci_location.h"
 #include "platform/pal.h"
 
@@ -111,4 +112,25 @@ void WriteHexOrNull(JsonWriter& out, const char* key, uint64_t value) {
     } else {
         out.Null();
     }
+}
+
+void WriteOsDevice(JsonWriter& out, const Controller* controller, uint32_t bus, uint32_t target) {
+    out.Key("os_device");
+    OsDevice device;
+    if (!FindOsDevice(controller, bus, target, &device)) {
+        out.Null();
+        return;
+    }
+    char path[sizeof "/dev/disk/by-id/" + sizeof device.stable];
+    out.BeginObject();
+    PalSprintf(path, sizeof path, "/dev/%s", device.name);
+    out.Field("name", path);
+    out.Key("by_id");
+    if (device.stable[0] != '\0') {
+        PalSprintf(path, sizeof path, "/dev/disk/by-id/%s", device.stable);
+        out.String(path);
+    } else {
+        out.Null();
+    }
+    out.EndObject();
 }

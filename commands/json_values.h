@@ -6,6 +6,8 @@
 #include "commands/json_writer.h"
 #include "lib/api/records.h"
 
+struct Controller;
+
 // From a report's state text "Out of Sync (OSY)\n": "<key>": "out_of_sync"
 // and "<key>_code": "OSY" (null when the text has no short code), so the
 // document and the text report can never name a state differently.
@@ -32,3 +34,8 @@ void WritePciAddress(JsonWriter& out, uint32_t pciLocation);
 
 // A key whose value is a hexadecimal string, or null when value is 0.
 void WriteHexOrNull(JsonWriter& out, const char* key, uint64_t value);
+
+// "os_device": {"name": "/dev/sda", "by_id": "/dev/disk/by-id/wwn-..."} of
+// the volume or drive at bus/target (by_id null without a stable name), or
+// null when the operating system has no block device for it.
+void WriteOsDevice(JsonWriter& out, const Controller* controller, uint32_t bus, uint32_t target);

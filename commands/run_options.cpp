@@ -13,6 +13,7 @@ struct OptionWord {
 
 const OptionWord kOptions[] = {
     {"--dry-run", &RunOptions::dryRun},
+    {"--force", &RunOptions::force},
     {"--json", &RunOptions::json},
     {"-j", &RunOptions::json},
 };

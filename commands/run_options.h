@@ -6,6 +6,7 @@
 struct RunOptions {
     bool dryRun;  // look and check, change nothing
     bool json;    // one JSON document on standard output, nothing else
+    bool force;   // change a disk the operating system uses (the usual questions still come)
 };
 
 // Takes the leading options out of the argument vector (argv[1] onwards),
@@ -21,3 +22,4 @@ bool IsRunOptionWord(const char* word);
 const RunOptions& CurrentRunOptions();
 inline bool IsDryRun() { return CurrentRunOptions().dryRun; }
 inline bool IsJsonMode() { return CurrentRunOptions().json; }
+inline bool IsForced() { return CurrentRunOptions().force; }

@@ -4,8 +4,11 @@
 #include "commands/command_table.h"
 #include "commands/controller.h"
 #include "commands/device_lists.h"
+#include "commands/in_use_guard.h"
 #include "commands/run_options.h"
+#include "commands/volume_walk.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/pages.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
 
@@ -68,12 +71,33 @@ int TakeOffline(const PhysDiskInfo& member) {
     return 0;
 }
 
+bool HoldsCopy(const MemberStep& step) {
+    return step.record != nullptr &&
+           (step.record->member.state == kDiskOnline || step.record->member.state == kDiskOptimal);
+}
+
+// A stripe fails with any of its drives. A mirror keeps its data while every
+// other member holds its copy; with one already gone (or being rebuilt, or
+// unreadable) another loss may take data the host is using. A type not known
+// here is taken as a stripe.
+bool LeavesVolumeUnprotected(const VolumeInfo& volume, uint32_t memberIndex) {
+    const uint32_t type = volume.volumeType;
+    if (type != page::vol0::kTypeRaid1 && type != page::vol0::kTypeRaid1E && type != page::vol0::kTypeRaid10)
+        return true;
+    bool othersHoldCopies = true;
+    ForEachMember(volume, [&](const MemberStep& step) {
+        if (step.index != memberIndex) othersHoldCopies = HoldsCopy(step);
+        return othersHoldCopies;
+    });
+    return !othersHoldCopies;
+}
+
 constexpr int kNoMatch = -1;
 
 // Walks the members of one volume for the drive at encl:bay; a matching
 // member of an optimal volume, or one being rebuilt, is taken offline.
 // The command's result once a member matched, else kNoMatch.
-int OfflineInVolume(const VolumeInfo& volume, uint32_t encl, uint32_t bay, PhysDiskInfo& member) {
+int OfflineInVolume(Controller* c, const VolumeInfo& volume, uint32_t encl, uint32_t bay, PhysDiskInfo& member) {
     for (uint32_t k = 0; k < volume.numMembers; ++k) {
         uint32_t size = sizeof member;
         const QvsLib2Status status = QvsLib2GetPhysDiskInfo(nullptr, k, &volume.volumeKey, 1, &member, &size);
@@ -88,10 +112,12 @@ int OfflineInVolume(const VolumeInfo& volume, uint32_t encl, uint32_t bay, PhysD
         if (member.identity.enclosureHandle != static_cast<uint16_t>(encl) ||
             member.identity.slot != static_cast<uint16_t>(bay))
             continue;
-        if (volume.status.volumeState == kVolumeOptimal || member.member.state == kDiskRebuilding)
-            return TakeOffline(member);
-        PalPrintf("QUILLARC: The volume is not in a valid state to make the physical disk to Offline!\n");
-        return 0;
+        if (volume.status.volumeState != kVolumeOptimal && member.member.state != kDiskRebuilding) {
+            PalPrintf("QUILLARC: The volume is not in a valid state to make the physical disk to Offline!\n");
+            return 0;
+        }
+        if (kChecksDisksInUse && LeavesVolumeUnprotected(volume, k) && !MayChangeVolume(c, volume)) return 0;
+        return TakeOffline(member);
     }
     return kNoMatch;
 }
@@ -127,7 +153,7 @@ int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) 
             DebugLastIocStatus(3);
             continue;
         }
-        const int result = OfflineInVolume(*volume, encl, bay, *disk);
+        const int result = OfflineInVolume(c, *volume, encl, bay, *disk);
         if (result != kNoMatch) return result;
     }
     PalPrintf("QUILLARC: Drive specified by \"%s\" is not available!\n", argv[3]);

@@ -106,3 +106,26 @@ int PalLocalTime(PalDateTime* now);
 // Busy or blocking wait of a few microseconds to milliseconds.
 void PalStallUs(uint32_t microseconds);
 void PalQSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*));
+
+// ---- The host operating system's view of disks ------------------------------
+// Only the Linux program has an operating system beneath it that holds the
+// disks; every other build answers "nothing" (false, -1, Unknown), so what
+// is built on these finds no device and no use there.
+//
+// Reads a whole small file (a /proc or /sys text) into buffer, NUL-terminated
+// and cut at capacity - 1 bytes; *length takes the bytes stored. False when
+// the file cannot be opened or read.
+bool PalReadSmallFile(const char* path, char* buffer, uint32_t capacity, uint32_t* length);
+// Calls each with every entry name of a directory but . and .., in the
+// order the system lists them, until each returns false. False when the
+// directory cannot be opened.
+bool PalListDirectory(const char* path, bool (*each)(const char* name, void* context), void* context);
+// The target of a symbolic link, NUL-terminated: its length, or -1 when
+// path is no link or the target does not fit (a cut target names another
+// file).
+int PalReadLink(const char* path, char* buffer, uint32_t capacity);
+// Whether another program holds a device open: an exclusive open is refused
+// as busy (Busy), succeeds and is closed again (Free), or fails otherwise,
+// as for a missing node or a missing right (Unknown: no finding either way).
+enum class PalExclusive { Free, Busy, Unknown };
+PalExclusive PalTryExclusiveOpen(const char* path);

@@ -23,15 +23,18 @@ struct ProfileTraits {
     // Every adapter is scanned at discovery; the direct programs scan each
     // when its information is first asked for, once it is brought up.
     bool scanAtDiscovery;
+    // An operating system holds the disks: volumes and drives have its
+    // device names, and what it uses is not to be destroyed unasked.
+    bool hostOsView;
 };
 
 namespace profile {
 
 // Start failure, release at exit, integer percent, host device numbers, PCI
-// segments, scan at discovery.
-constexpr ProfileTraits kLinuxTraits{nullptr, false, false, true, false, true};
-constexpr ProfileTraits kUefiTraits{"\nFailed in QvsLib2Init \n", true, true, false, true, false};
-constexpr ProfileTraits kDosTraits{nullptr, false, false, false, false, false};
+// segments, scan at discovery, host OS view.
+constexpr ProfileTraits kLinuxTraits{nullptr, false, false, true, false, true, true};
+constexpr ProfileTraits kUefiTraits{"\nFailed in QvsLib2Init \n", true, true, false, true, false, false};
+constexpr ProfileTraits kDosTraits{nullptr, false, false, false, false, false, false};
 
 inline constexpr const ProfileTraits& kTraits = kLinux ? kLinuxTraits : kUefi ? kUefiTraits : kDosTraits;
 

@@ -5,6 +5,7 @@
 #include "commands/background_op.h"
 #include "commands/controller.h"
 #include "commands/device_entries.h"
+#include "commands/os_device.h"
 #include "commands/volume_health.h"
 #include "commands/volume_walk.h"
 #include "lib/api/qvslib2.h"
@@ -103,6 +104,7 @@ DriveView DriveOf(const DeviceIdentity& id) {
     }
     uint32_t length = id.unitSerialLength < sizeof id.unitSerial ? id.unitSerialLength : sizeof id.unitSerial;
     d.serial = Trimmed(id.unitSerial, length);
+    d.host = HostAddress{id.bus, id.target};
     return d;
 }
 
@@ -113,6 +115,7 @@ bool ReadVolume(const VolumeInfo& info, VolumeView& v, std::vector<DriveView>& m
     v.name = Trimmed(info.name, sizeof info.name);
     v.state = VolumeStateWord(info.status.volumeState);
     v.inactive = info.status.inactive != 0;
+    v.host = HostAddress{info.bus, info.target};
     const VolumeVerdict verdict = JudgeVolume(info.status);
     v.health = static_cast<int>(verdict.health);
     bool complete = true;
@@ -190,6 +193,31 @@ std::string ControllerAddress(uint32_t index) {
     const QvsLib2Status status = QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info);
     if (status != kQvsOk && status != kQvsAdapterDown && status != kQvsAdapterUnreadable) return "";
     return PciAddress(info);
+}
+
+void NameOsDevices(uint32_t index, const ControllerView& view, Event* first, Event* end) {
+    Controller c{};
+    bool opened = false;
+    for (Event* e = first; e != end; ++e) {
+        const DriveView* drive = nullptr;
+        for (const DriveView& d : view.drives)
+            if (!e->drive.empty() && d.Place() == e->drive) drive = &d;
+        const VolumeView* volume = e->volumeId != 0 ? view.Volume(e->volumeId) : nullptr;
+        if (drive == nullptr && volume == nullptr) continue;
+        if (!opened) {
+            const QvsLib2Status status = QvsLib2GetAdapterInfo(index, nullptr, &c.adapter, sizeof c.adapter);
+            if (status != kQvsOk) return;
+            c.index = index;
+            opened = true;
+        }
+        // A member drive is seen by the host only through its volume: the
+        // volume's device is what the event is about then.
+        OsDevice device;
+        if ((drive != nullptr && FindOsDevice(&c, drive->host.bus, drive->host.target, &device)) ||
+            (volume != nullptr && FindOsDevice(&c, volume->host.bus, volume->host.target, &device))) {
+            e->osDevice = std::string("/dev/") + device.name;
+        }
+    }
 }
 
 ReadOutcome ReadController(uint32_t index, bool rescan, ControllerView& view, uint32_t& adapterKey, std::string& why) {

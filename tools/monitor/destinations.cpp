@@ -32,6 +32,7 @@ std::vector<std::string> EventEnvironment(const Event& e) {
     if (!e.volumeName.empty()) env.push_back("QUILLARC_VOLUME_NAME=" + e.volumeName);
     if (!e.drive.empty()) env.push_back("QUILLARC_DRIVE=" + e.drive);
     if (!e.serial.empty()) env.push_back("QUILLARC_SERIAL=" + e.serial);
+    if (!e.osDevice.empty()) env.push_back("QUILLARC_OS_DEVICE=" + e.osDevice);
     env.push_back("QUILLARC_MESSAGE=" + e.message);
     env.push_back("QUILLARC_TIME=" + TimeText(e.time));
     return env;

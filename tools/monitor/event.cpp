@@ -55,6 +55,7 @@ std::string EventLine(const Event& e) {
     if (e.volumeId != 0) line += " volume " + std::to_string(e.volumeId);
     if (!e.drive.empty()) line += " drive " + e.drive;
     if (!e.serial.empty()) line += " serial " + e.serial;
+    if (!e.osDevice.empty()) line += " os_device " + e.osDevice;
     return line + ": " + e.message;
 }
 

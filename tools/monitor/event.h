@@ -18,6 +18,7 @@ struct Event {
     std::string volumeName;
     std::string drive;  // enclosure:bay (or "serial S"); empty: not about a drive
     std::string serial;
+    std::string osDevice;  // "/dev/sda": the block device of the drive or volume; empty when unknown
     std::string message;
     int64_t time = 0;  // seconds since the epoch
 };

@@ -24,6 +24,7 @@ nlohmann::ordered_json EventToJson(const Event& e) {
     if (!e.volumeName.empty()) j["volume_name"] = e.volumeName;
     if (!e.drive.empty()) j["drive"] = e.drive;
     if (!e.serial.empty()) j["serial"] = e.serial;
+    if (!e.osDevice.empty()) j["os_device"] = e.osDevice;
     j["message"] = e.message;
     return j;
 }
@@ -38,6 +39,7 @@ Event EventFromJson(const nlohmann::json& j) {
     e.volumeName = j.value("volume_name", "");
     e.drive = j.value("drive", "");
     e.serial = j.value("serial", "");
+    e.osDevice = j.value("os_device", "");
     e.message = j.at("message").get<std::string>();
     e.time = j.value("epoch", int64_t{0});
     return e;

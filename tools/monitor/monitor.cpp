@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/os_device.h"
 #include "lib/api/qvslib2.h"
 #include "tools/monitor/changes.h"
 #include "tools/monitor/controller_reader.h"
@@ -135,6 +136,8 @@ bool Monitor::FullCycle() {
     std::map<std::string, bool> seen;
     bool complete = discovered;
     keys_.clear();
+    // A driver reloaded since the last cycle numbers its hosts anew.
+    ForgetOsHosts();
     QvsLib2BeginCommand();
     for (uint32_t index = 0; discovered && index < adapterCount_; ++index) {
         if (!Watched(index)) continue;
@@ -150,7 +153,9 @@ bool Monitor::FullCycle() {
         }
         if (outcome == ReadOutcome::Down) rediscover_ = true;
         const auto was = known_.find(now.pciAddress);
+        const size_t first = events.size();
         Compare(was == known_.end() ? nullptr : &was->second, now, options_.compare, events);
+        if (now.reach == Reach::Ok) NameOsDevices(index, now, events.data() + first, events.data() + events.size());
         seen[now.pciAddress] = true;
         if (now.reach == Reach::Ok) keys_[now.pciAddress] = key;
         known_[now.pciAddress] = now;

@@ -27,6 +27,13 @@ inline const char* const kReady = "ready";
 inline const char* const kOther = "other";
 }  // namespace drive_state
 
+// Where the host sees a volume or drive (its SCSI bus and target), so that
+// an event can name its block device; read each cycle, never kept.
+struct HostAddress {
+    uint32_t bus = 0xFFFFFFFF;  // 0xFFFFFFFF: the host does not see it
+    uint32_t target = 0xFFFFFFFF;
+};
+
 struct DriveView {
     uint16_t enclosure = 0;  // 0 with bay 0: the controller no longer knows where it is
     uint16_t bay = 0;
@@ -34,6 +41,7 @@ struct DriveView {
     std::string state;    // a drive_state word
     uint16_t volume = 0;  // the volume it is a member of; 0 for none
     int physDisk = -1;    // the controller's number for a member or spare; -1 for other drives
+    HostAddress host;
 
     // The name a drive goes by in events: its place, or its serial number
     // when the controller has lost its place.
@@ -56,6 +64,7 @@ struct VolumeView {
     double ratio = 0;   // the same as a fraction, for metrics
     uint32_t members = 0;
     uint32_t membersOnline = 0;
+    HostAddress host;
 };
 
 struct ControllerView {
