@@ -166,6 +166,12 @@ void Emulator::Commit() {
     });
 }
 
+Model Emulator::Snapshot() {
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    if (store_) store_->Transact(model_, topology_, [](Model&) { return false; });
+    return model_;
+}
+
 void Emulator::Reset() {
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     model_ = topology_;

@@ -48,6 +48,9 @@ public:
     // attached call Commit() afterwards to save it.
     Model& model() { return model_; }
     const Model& topology() const { return topology_; }
+    // The model as it stands now: re-read from the state file when one is
+    // attached (throws TopologyError when it cannot be used).
+    Model Snapshot();
     void Commit();
     // Back to the topology (and the state file removed).
     void Reset();

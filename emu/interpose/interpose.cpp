@@ -1,11 +1,16 @@
 // Serves the controller's control nodes inside an unmodified process: open,
 // openat, fopen, ioctl, close and dup of the node paths go to the emulated
-// driver; every other call goes on to the C library. Used as the preload shim
-// and, linked into a test executable, in-process. Nothing here lets an
-// exception out.
+// driver. The host's view of the mapped disks (emu/driver/host_view.h) is
+// served the same way, to open, fopen, opendir, readlink, stat and access;
+// every other call goes on to the C library. Used as the preload shim and,
+// linked into a test executable, in-process. Nothing here lets an exception
+// out.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "emu/driver/host_view.h"
 #include "emu/emu.h"
 #include "emu/interpose/interpose.h"
+#include "emu/interpose/interpose_parts.h"
 #include "emu/model/topology_fill.h"
 
 namespace emu {
@@ -39,13 +46,8 @@ Shared& State() {
     return *shared;
 }
 
-template <typename F>
-F Next(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
-}
+}  // namespace
 
-// The program sees only EIO when its topology or state cannot be used; the
-// reason goes to standard error, once, however many requests fail after it.
 void ReportSetupFailure(const std::string& reason) {
     static std::once_flag reported;
     std::call_once(reported, [&] {
@@ -74,6 +76,8 @@ std::shared_ptr<Emulator> CurrentEmulator() {
     return s.emulator;
 }
 
+namespace {
+
 std::string NodeOfDescriptor(int fd) {
     Shared& s = State();
     std::lock_guard<std::mutex> guard(s.mutex);
@@ -93,30 +97,8 @@ void Forget(int fd) {
     s.descriptors.erase(fd);
 }
 
-// "/dev/./x", "//dev/x" and "/dev/../dev/x" name the same node; the path is
-// taken apart by its words, as the kernel would walk it through /dev (which
-// holds no links to directories).
-std::string Normalised(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t at = 0;
-    while (at <= path.size()) {
-        size_t end = path.find('/', at);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(at, end - at);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        at = end + 1;
-    }
-    std::string out;
-    for (const std::string& part : parts) out += "/" + part;
-    return out.empty() ? "/" : out;
-}
+}  // namespace
 
-// The directory a relative path starts from: the working directory, or the
-// one `dirfd` was opened on.
 bool BaseDirectory(int dirfd, std::string& dir) {
     char buf[PATH_MAX];
     if (dirfd == AT_FDCWD) {
@@ -131,6 +113,8 @@ bool BaseDirectory(int dirfd, std::string& dir) {
     return true;
 }
 
+namespace {
+
 // The control node `path` names (relative to `dirfd`), or "" when it names
 // none. Only a path whose last word is a node's name costs more than a look.
 std::string ControlNodeOf(int dirfd, const char* path) {
@@ -144,7 +128,7 @@ std::string ControlNodeOf(int dirfd, const char* path) {
         if (!BaseDirectory(dirfd, dir)) return "";
         p = dir + "/" + p;
     }
-    p = Normalised(p);
+    p = NormalisedPath(p);
     return IsControlNode(p) ? p : "";
 }
 
@@ -172,7 +156,11 @@ bool OpenControlNode(int dirfd, const char* path, int flags, int& result) {
     return true;
 }
 
-bool OpenControlNode(const char* path, int flags, int& result) { return OpenControlNode(AT_FDCWD, path, flags, result); }
+bool OpenServed(int dirfd, const char* path, int flags, int& result) {
+    return OpenControlNode(dirfd, path, flags, result) || OpenHostView(dirfd, path, flags, result);
+}
+
+bool OpenServed(const char* path, int flags, int& result) { return OpenServed(AT_FDCWD, path, flags, result); }
 
 // The open flags of an fopen mode ("r", "w+", "a", with "e" for close-on-exec).
 int FopenFlags(const char* mode) {
@@ -191,10 +179,10 @@ int FopenFlags(const char* mode) {
 }
 
 // The stdio openers reach open inside the C library, past this interposer:
-// a control node is opened here and handed to fdopen.
-bool FopenControlNode(const char* path, const char* mode, FILE*& result) {
+// a served path is opened here and handed to fdopen.
+bool FopenServed(const char* path, const char* mode, FILE*& result) {
     int fd = -1;
-    if (!OpenControlNode(path, FopenFlags(mode), fd)) return false;
+    if (!OpenServed(path, FopenFlags(mode), fd)) return false;
     result = nullptr;
     if (fd < 0) return true;
     result = ::fdopen(fd, mode);
@@ -225,9 +213,15 @@ int AfterDup(int oldfd, int newfd) {
 
 void InstallEmulator(std::shared_ptr<Emulator> emulator) {
     Shared& s = State();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    s.emulator = std::move(emulator);
-    s.triedEnvironment = true;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.emulator.swap(emulator);
+        s.triedEnvironment = true;
+    }
+    ForgetHostView();
+    // The one replaced goes only now: closing its state file's lock comes
+    // back through close here, which takes the lock.
+    emulator.reset();
 }
 
 std::shared_ptr<Emulator> InstalledEmulator() { return CurrentEmulator(); }
@@ -244,7 +238,7 @@ __attribute__((visibility("default"))) int open(const char* path, int flags, ...
     mode_t mode = emu::ModeArgument(flags, args);
     va_end(args);
     int result;
-    if (emu::OpenControlNode(path, flags, result)) return result;
+    if (emu::OpenServed(path, flags, result)) return result;
     static auto real = Next<int (*)(const char*, int, ...)>("open");
     return real(path, flags, mode);
 }
@@ -255,7 +249,7 @@ __attribute__((visibility("default"))) int open64(const char* path, int flags, .
     mode_t mode = emu::ModeArgument(flags, args);
     va_end(args);
     int result;
-    if (emu::OpenControlNode(path, flags, result)) return result;
+    if (emu::OpenServed(path, flags, result)) return result;
     static auto real = Next<int (*)(const char*, int, ...)>("open64");
     return real(path, flags, mode);
 }
@@ -266,7 +260,7 @@ __attribute__((visibility("default"))) int openat(int dirfd, const char* path, i
     mode_t mode = emu::ModeArgument(flags, args);
     va_end(args);
     int result;
-    if (emu::OpenControlNode(dirfd, path, flags, result)) return result;
+    if (emu::OpenServed(dirfd, path, flags, result)) return result;
     static auto real = Next<int (*)(int, const char*, int, ...)>("openat");
     return real(dirfd, path, flags, mode);
 }
@@ -277,7 +271,7 @@ __attribute__((visibility("default"))) int openat64(int dirfd, const char* path,
     mode_t mode = emu::ModeArgument(flags, args);
     va_end(args);
     int result;
-    if (emu::OpenControlNode(dirfd, path, flags, result)) return result;
+    if (emu::OpenServed(dirfd, path, flags, result)) return result;
     static auto real = Next<int (*)(int, const char*, int, ...)>("openat64");
     return real(dirfd, path, flags, mode);
 }
@@ -285,42 +279,42 @@ __attribute__((visibility("default"))) int openat64(int dirfd, const char* path,
 // Fortified builds call these instead of open when the mode is known absent.
 __attribute__((visibility("default"))) int __open_2(const char* path, int flags) {
     int result;
-    if (emu::OpenControlNode(path, flags, result)) return result;
+    if (emu::OpenServed(path, flags, result)) return result;
     static auto real = Next<int (*)(const char*, int)>("__open_2");
     return real(path, flags);
 }
 
 __attribute__((visibility("default"))) int __open64_2(const char* path, int flags) {
     int result;
-    if (emu::OpenControlNode(path, flags, result)) return result;
+    if (emu::OpenServed(path, flags, result)) return result;
     static auto real = Next<int (*)(const char*, int)>("__open64_2");
     return real(path, flags);
 }
 
 __attribute__((visibility("default"))) int __openat_2(int dirfd, const char* path, int flags) {
     int result;
-    if (emu::OpenControlNode(dirfd, path, flags, result)) return result;
+    if (emu::OpenServed(dirfd, path, flags, result)) return result;
     static auto real = Next<int (*)(int, const char*, int)>("__openat_2");
     return real(dirfd, path, flags);
 }
 
 __attribute__((visibility("default"))) int __openat64_2(int dirfd, const char* path, int flags) {
     int result;
-    if (emu::OpenControlNode(dirfd, path, flags, result)) return result;
+    if (emu::OpenServed(dirfd, path, flags, result)) return result;
     static auto real = Next<int (*)(int, const char*, int)>("__openat64_2");
     return real(dirfd, path, flags);
 }
 
 __attribute__((visibility("default"))) FILE* fopen(const char* path, const char* mode) {
     FILE* result;
-    if (emu::FopenControlNode(path, mode, result)) return result;
+    if (emu::FopenServed(path, mode, result)) return result;
     static auto real = Next<FILE* (*)(const char*, const char*)>("fopen");
     return real(path, mode);
 }
 
 __attribute__((visibility("default"))) FILE* fopen64(const char* path, const char* mode) {
     FILE* result;
-    if (emu::FopenControlNode(path, mode, result)) return result;
+    if (emu::FopenServed(path, mode, result)) return result;
     static auto real = Next<FILE* (*)(const char*, const char*)>("fopen64");
     return real(path, mode);
 }

@@ -9,9 +9,10 @@
 
 namespace emu {
 
-// Makes the interposer serve the control nodes from `emulator` (null: no
-// node exists). Without a call, the first control-node open builds the
-// emulator from the environment (Emulator::FromEnvironment).
+// Makes the interposer serve the control nodes and the host's view of the
+// disks from `emulator` (null: no node exists, the view is empty). Without a
+// call, the first use builds the emulator from the environment
+// (Emulator::FromEnvironment).
 void InstallEmulator(std::shared_ptr<Emulator> emulator);
 std::shared_ptr<Emulator> InstalledEmulator();
 

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "emu/layouts/wire.h"
+#include "emu/model/os_view.h"
 
 namespace emu {
 
@@ -79,6 +81,7 @@ struct Device {
     // Whether the volume deletion that last released this drive cleared its
     // first block (a drive that never left a volume keeps false).
     bool firstBlockZeroed = false;
+    std::optional<OsDisk> os;  // the host's block device while the driver maps the drive
 };
 
 struct Expander {
@@ -138,6 +141,7 @@ struct Volume {
     Bytes guid;  // 24 bytes
     std::vector<VolumeMember> members;
     BackgroundOperation operation;
+    std::optional<OsDisk> os;  // the host's block device while the driver maps the volume
 };
 
 // A drive the RAID firmware tracks: a volume member or a hot spare.
@@ -250,6 +254,7 @@ struct Adapter {
     uint32_t operationRate = 4194304;  // blocks per second of a background operation the firmware starts
     uint16_t logSequence = 0;          // sequence number of the newest event ever logged
     uint32_t volumesCreated = 0;       // makes every volume's world-wide identifier unique
+    std::optional<AdapterOs> os;       // absent: the host has no SCSI host for the adapter
 
     // Not saved: the clock this process runs the adapter on (-1 = wall
     // clock), and the clock reading of the request being answered.

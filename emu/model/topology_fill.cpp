@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "emu/model/os_view_check.h"
 #include "emu/model/topology_values.h"
 
 namespace emu {
@@ -205,6 +206,7 @@ void CheckModel(const Model& model) {
         for (size_t i = 0; i < a.log.size(); ++i)
             if (a.log[i].data.size() > 32) Fail(at + ".log[" + std::to_string(i) + "].data: more than 32 bytes");
     }
+    CheckOsView(model);
 }
 
 }  // namespace emu

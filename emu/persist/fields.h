@@ -38,6 +38,37 @@ void VisitFields(V& v, PciIdentity& p) {
     v.Num("linkSpeed", p.linkSpeed);
 }
 
+// A disk and its partitions carry the same uses, under the same names.
+template <typename V>
+void VisitUse(V& v, OsUse& u) {
+    v.NullableText("mount", u.mount);
+    v.Text("fstype", u.fstype);
+    v.Bool("swap", u.swap);
+    v.Strings("holders", u.holders);
+}
+
+template <typename V>
+void VisitFields(V& v, OsPartition& p) {
+    v.Text("name", p.name);
+    v.Text("dev", p.dev);
+    VisitUse(v, p.use);
+}
+
+template <typename V>
+void VisitFields(V& v, OsDisk& d) {
+    v.Text("block", d.block);
+    v.Text("dev", d.dev);
+    v.Strings("byId", d.byId);
+    v.List("partitions", d.partitions);
+    VisitUse(v, d.use);
+    v.Bool("busy", d.busy);
+}
+
+template <typename V>
+void VisitFields(V& v, AdapterOs& o) {
+    v.Num("scsiHost", o.scsiHost);
+}
+
 template <typename V>
 void VisitFields(V& v, Device& d) {
     v.Num("handle", d.handle);
@@ -75,6 +106,7 @@ void VisitFields(V& v, Device& d) {
     v.Text("ataModel", d.ataModel);
     v.Text("ataFirmware", d.ataFirmware);
     v.Bool("firstBlockZeroed", d.firstBlockZeroed);
+    v.Optional("os", d.os);
 }
 
 template <typename V>
@@ -135,6 +167,7 @@ void VisitFields(V& v, Volume& vol) {
     v.Blob("guid", vol.guid);
     v.List("members", vol.members);
     v.Object("operation", vol.operation);
+    v.Optional("os", vol.os);
 }
 
 template <typename V>
@@ -216,6 +249,7 @@ void VisitFields(V& v, Adapter& a) {
     v.Num("operationRate", a.operationRate);
     v.Num("logSequence", a.logSequence);
     v.Num("volumesCreated", a.volumesCreated);
+    v.Optional("os", a.os);
     v.List("expanders", a.expanders);
     v.List("enclosures", a.enclosures);
     v.List("devices", a.devices);

@@ -120,6 +120,24 @@ public:
             out = v->get<std::string>();
         }
     }
+    // null and an absent member both mean "none"; an empty text is a mistake.
+    void NullableText(const char* name, std::string& out) {
+        const json* v = Find(name);
+        if (!v || v->is_null()) return;
+        if (!v->is_string() || v->get_ref<const std::string&>().empty())
+            throw TopologyError(At(name) + ": expected a non-empty string or null");
+        out = v->get<std::string>();
+    }
+    void Strings(const char* name, std::vector<std::string>& out) {
+        const json* v = Find(name);
+        if (!v) return;
+        if (!v->is_array()) throw TopologyError(At(name) + ": expected a list of strings");
+        out.clear();
+        for (size_t i = 0; i < v->size(); ++i) {
+            if (!(*v)[i].is_string()) throw TopologyError(At(name) + "[" + std::to_string(i) + "]: expected a string");
+            out.push_back((*v)[i].get<std::string>());
+        }
+    }
     void Blob(const char* name, Bytes& out) {
         if (const json* v = Find(name)) {
             if (!v->is_string()) throw TopologyError(At(name) + ": expected a hex string");
@@ -146,6 +164,16 @@ public:
     template <typename T>
     void Object(const char* name, T& out) {
         if (const json* v = Find(name)) Read(*v, At(name), out);
+    }
+    template <typename T>
+    void Optional(const char* name, std::optional<T>& out) {
+        const json* v = Find(name);
+        if (!v) return;
+        out.reset();
+        if (v->is_null()) return;
+        T item;
+        Read(*v, At(name), item);
+        out = std::move(item);
     }
     template <typename T>
     void List(const char* name, std::vector<T>& out) {
@@ -230,6 +258,8 @@ public:
     }
     void Bool(const char* name, bool v) { out[name] = v; }
     void Text(const char* name, const std::string& v) { out[name] = v; }
+    void NullableText(const char* name, const std::string& v) { out[name] = v.empty() ? json(nullptr) : json(v); }
+    void Strings(const char* name, const std::vector<std::string>& v) { out[name] = v; }
     void Blob(const char* name, const Bytes& v) { out[name] = HexFromBytes(v); }
     template <typename T, size_t N>
     void Enum(const char* name, const T& v, const NamedValue (&names)[N]) {
@@ -242,6 +272,11 @@ public:
     }
     template <typename T>
     void Object(const char* name, T& v) { out[name] = Write(v); }
+    // Absent stays absent, so a topology without the member keeps its digest.
+    template <typename T>
+    void Optional(const char* name, std::optional<T>& v) {
+        if (v) out[name] = Write(*v);
+    }
     template <typename T>
     void List(const char* name, std::vector<T>& items) {
         json arr = json::array();

@@ -74,6 +74,37 @@ TEST(Topology, BadTopologiesAreRefusedWithOneLineNamingTheElement) {
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "settings": {"bootDevice": {"volume": 5}}}]})", "bootDevice.volume"},
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "devices": [{"handle": 9, "blocks": 9, "protocol": "FC"}]}]})",
          "unknown value \"FC\""},
+        // The host's view of the disks: names become path words, numbers
+        // are the kernel's, and nothing may stand for two things.
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {"scsiHost": -1}}]})", "adapters[0].os.scsiHost"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {"scsiHost": 0}}, {"node": "/dev/qvs2ctl", "os": {"scsiHost": 0}}]})",
+         "adapters[1].os.scsiHost: host 0 is used twice"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "devices": [{"handle": 9, "blocks": 9, "os": {"block": "sda", "dev": "8:0"}}]}]})",
+         "devices[0].os: the adapter has no os.scsiHost"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [{"handle": 9, "blocks": 9,
+              "os": {"block": "../sda", "dev": "8:0"}}]}]})", "devices[0].os.block: \"../sda\""},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [{"handle": 9, "blocks": 9,
+              "os": {"block": "sda", "dev": "8-0"}}]}]})", "devices[0].os.dev: \"8-0\" is not major:minor"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [{"handle": 9, "blocks": 9,
+              "os": {"block": "sda", "dev": "8:0", "byId": ["wwn-1/../x"]}}]}]})", "os.byId[0]"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [{"handle": 9, "blocks": 9,
+              "os": {"block": "sda", "dev": "8:0", "partitions": [{"name": "sdb1", "dev": "8:1"}]}}]}]})",
+         "partitions[0].name: \"sdb1\" does not start with the disk's name \"sda\""},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [{"handle": 9, "blocks": 9,
+              "os": {"block": "sda", "dev": "8:0", "mount": "data", "fstype": "ext4"}}]}]})",
+         "os.mount: \"data\" is not an absolute path"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [{"handle": 9, "blocks": 9,
+              "os": {"block": "sda", "dev": "8:0", "mount": "/"}}]}]})", "os.fstype: needed with mount"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [{"handle": 9, "blocks": 9,
+              "os": {"block": "sda", "dev": "8:0", "mount": ""}}]}]})", "os.mount: expected a non-empty string or null"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [{"handle": 9, "blocks": 9,
+              "os": {"block": "sda", "dev": "8:0", "swapp": true}}]}]})", "unknown field \"swapp\""},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [
+              {"handle": 9, "blocks": 9, "os": {"block": "sda", "dev": "8:0"}},
+              {"handle": 10, "blocks": 9, "os": {"block": "sdb", "dev": "8:16", "partitions": [{"name": "sdb1", "dev": "8:0"}]}}]}]})",
+         "devices[1].os.partitions[0].dev: \"8:0\" is used twice"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "os": {}, "devices": [{"handle": 9, "blocks": 9, "enclosureProcessor": true,
+              "os": {"block": "sda", "dev": "8:0"}}]}]})", "an enclosure processor has no block device"},
     };
     for (const auto& c : cases) {
         try {
