@@ -72,7 +72,7 @@ HostEntry g_hosts[kHostCacheSize];
 uint32_t g_hostCount = 0;
 
 struct HostSearch {
-    char pci[16];  // "0000:03:00.0"
+    char pci[32];  // "0000:03:00.0"
     bool found;
     uint32_t host;
 };
@@ -85,7 +85,7 @@ bool MatchHost(const char* name, void* context) {
     char target[kLinkSize];
     PalSprintf(path, sizeof path, "/sys/class/scsi_host/%s", name);
     if (PalReadLink(path, target, sizeof target) < 0) return true;
-    char needle[48];
+    char needle[64];
     PalSprintf(needle, sizeof needle, "/%s/%s/", search->pci, name);
     if (!Contains(target, needle)) return true;
     search->found = true;
@@ -99,8 +99,8 @@ bool LookUpHost(const Controller* controller, uint32_t* host) {
     const uint32_t segment =
         QvsLib2GetDriverRecord(&controller->adapter.adapterKey, &record) == kQvsOk ? record.pciSegment : 0;
     const pciloc::Parts at = pciloc::Decode(controller->adapter.pciLocation);
-    PalSprintf(search.pci, sizeof search.pci, "%04x:%02x:%02x.%x", static_cast<unsigned>(segment & 0xFFFF),
-               static_cast<unsigned>(at.bus & 0xFF), static_cast<unsigned>(at.device), static_cast<unsigned>(at.function));
+    PalSprintf(search.pci, sizeof search.pci, "%04x:%02x:%02x.%x", static_cast<unsigned>(segment),
+               static_cast<unsigned>(at.bus), static_cast<unsigned>(at.device), static_cast<unsigned>(at.function));
     PalListDirectory("/sys/class/scsi_host", MatchHost, &search);
     *host = search.host;
     return search.found;

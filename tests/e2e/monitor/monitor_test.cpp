@@ -278,6 +278,34 @@ TEST(MonitorProgram, GetsExactlyItsArgumentsWhateverTheNamesHold) {
     EXPECT_EQ(access(machine.dir().File("sr").c_str(), F_OK), -1);
 }
 
+// On a machine whose boot mirror is /dev/sda, the mirror's events name it
+// in every destination: the line, the program's environment, the JSON line.
+// A member has no device of its own: its volume's is the one at stake.
+TEST(MonitorOsDevice, EventsNameTheVolumesBlockDevice) {
+    nlohmann::json topology = nlohmann::json::parse(ReadFile(OS_VIEW_TOPOLOGY));
+    for (auto& v : topology["adapters"][0]["volumes"])
+        if (v["handle"] == 286) v["state"] = "DEGRADED";
+    for (auto& p : topology["adapters"][0]["physDisks"])
+        if (p["number"] == 1) p["state"] = "OFFLINE";
+    MonitoredMachine machine(topology.dump());
+    const std::string program = machine.dir().File("program.sh");
+    WriteFile(program, "#!/bin/sh\necho \"$1 $QUILLARC_OS_DEVICE\" >> \"$RECORD\"\n");
+    chmod(program.c_str(), 0755);
+    const std::string record = machine.dir().File("record");
+    const std::string lines = machine.dir().File("events.jsonl");
+    const ProgramResult r = machine.Monitor({"--oneshot", "--program", program, "--json-lines", lines}, 100,
+                                            {{"RECORD", record, false}});
+    EXPECT_EQ(EventNames(r.err), (Names{"VolumeInactive", "DriveOffline", "VolumeDegraded"})) << r.err;
+    EXPECT_NE(r.err.find(" volume 286 os_device /dev/sda: volume 286 is degraded\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" volume 285: "), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(record), "VolumeInactive \nDriveOffline /dev/sda\nVolumeDegraded /dev/sda\n");
+    std::istringstream jsonLines(ReadFile(lines));
+    std::vector<std::string> devices;
+    for (std::string line; std::getline(jsonLines, line);)
+        devices.push_back(nlohmann::json::parse(line).value("os_device", "-"));
+    EXPECT_EQ(devices, (Names{"-", "/dev/sda", "/dev/sda"}));
+}
+
 // Killed while a program takes an event, the monitor hands the events not
 // yet delivered over at its next start: every one arrives, none twice.
 TEST(MonitorRestart, AfterSigkillNothingIsLostAndNothingRepeated) {
