@@ -384,7 +384,11 @@ bool FindOsUse(const OsDevice& device, char* finding, uint32_t capacity) {
     if (!profile::kTraits.hostOsView || !IsPlainName(device.name, sizeof device.name)) return false;
     UseScanHolder holder;
     UseScan* scan = holder.scan;
-    if (scan == nullptr) return false;
+    if (scan == nullptr) {
+        // A check that could not look must not pass for one that found nothing.
+        PalSprintf(finding, capacity, "/dev/%s could not be checked (no memory for the check)", device.name);
+        return true;
+    }
     PalStrCpy(scan->names[0].name, kNameSize, device.name);
     scan->count = 1;
     char path[kPathSize];

@@ -19,6 +19,7 @@ bool FindOsDevice(const Controller* controller, uint32_t bus, uint32_t target, O
 
 // The first use of the device or one of its partitions, as
 // "/dev/sda2 is mounted on /" (cut to capacity); false when nothing uses it.
+// A check that cannot be made counts as a use, and says so.
 bool FindOsUse(const OsDevice& device, char* finding, uint32_t capacity);
 
 // Each controller's SCSI host is looked up once and kept; a program that
