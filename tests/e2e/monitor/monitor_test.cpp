@@ -331,21 +331,34 @@ TEST(MonitorRestart, AfterSigkillNothingIsLostAndNothingRepeated) {
     EXPECT_EQ(RecordedEvents(ReadFile(record)), all);
 }
 
+// Two processes share the emulated machine while a daemon runs: each waits
+// its turn as long as a request to a real driver may wait.
+const std::vector<EnvChange> kPatient{{"QUILLARC_EMU_TIME_SCALE", "1", false}};
+
+// Waits (ten seconds at most) until the file holds the text.
+void WaitFor(const std::string& file, const std::string& text) {
+    for (int i = 0; i < 200 && ReadFile(file).find(text) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// The daemon, polling often and re-reading only for events, once its first
+// reading is reported (the default machine's inactive volume).
+pid_t StartDaemon(const MonitoredMachine& machine, const std::string& lines) {
+    const pid_t pid = machine.StartMonitor({"--poll", "0.05", "--delay", "3600", "--json-lines", lines}, 100,
+                                           machine.dir().File("err"), kPatient);
+    if (pid > 0) WaitFor(lines, "VolumeInactive");
+    return pid;
+}
+
 // The daemon reads the driver's event queue between full readings: a change
 // another program makes is reported at the next poll, long before --delay.
 TEST(MonitorDaemon, AnEventBringsTheNextReadingForward) {
     MonitoredMachine machine;
     const std::string lines = machine.dir().File("events.jsonl");
-    // Two processes share the emulated machine here: each waits its turn as
-    // long as a request to a real driver may wait.
-    const std::vector<EnvChange> patient{{"QUILLARC_EMU_TIME_SCALE", "1", false}};
-    Running monitor(machine.StartMonitor({"--poll", "0.05", "--delay", "3600", "--json-lines", lines}, 100,
-                                         machine.dir().File("err"), patient));
+    Running monitor(StartDaemon(machine, lines));
     ASSERT_GT(monitor.pid(), 0);
-    for (int i = 0; i < 200 && ReadFile(lines).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(machine.Quillarc({"0", "setoffline", "2:1"}, "yes\n", 100, patient).exitStatus, 0);
-    for (int i = 0; i < 200 && ReadFile(lines).find("SparesMissing") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(machine.Quillarc({"0", "setoffline", "2:1"}, "yes\n", 100, kPatient).exitStatus, 0);
+    WaitFor(lines, "SparesMissing");
     EXPECT_EQ(monitor.Stop(), 0);
     Names names;
     std::istringstream in(ReadFile(lines));
@@ -372,11 +385,8 @@ TEST(MonitorDaemon, AnEventBringsTheNextReadingForward) {
 TEST(MonitorDaemon, AReadingThatFailsIsTriedAgainAtTheNextPoll) {
     MonitoredMachine machine;
     const std::string lines = machine.dir().File("events.jsonl");
-    const std::vector<EnvChange> patient{{"QUILLARC_EMU_TIME_SCALE", "1", false}};
-    Running monitor(machine.StartMonitor({"--poll", "0.05", "--delay", "3600", "--json-lines", lines}, 100,
-                                         machine.dir().File("err"), patient));
+    Running monitor(StartDaemon(machine, lines));
     ASSERT_GT(monitor.pid(), 0);
-    for (int i = 0; i < 200 && ReadFile(lines).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     machine.ChangeMachine([](emu::Model& m) {
         emu::FaultRule volumePages;  // the next read of a RAID volume page is refused, once
         volumePages.function = 4;
@@ -386,8 +396,7 @@ TEST(MonitorDaemon, AReadingThatFailsIsTriedAgainAtTheNextPoll) {
         m.adapters[0].faults.push_back(volumePages);
         ASSERT_TRUE(emu::FailDrive(m.adapters[0], 2, 0));
     });
-    for (int i = 0; i < 200 && ReadFile(lines).find("SparesMissing") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitFor(lines, "SparesMissing");
     EXPECT_EQ(monitor.Stop(), 0);
     const std::string err = ReadFile(machine.dir().File("err"));
     EXPECT_NE(err.find("<4>quillarc-monitor: controller 0 could not be read"), std::string::npos) << err;
