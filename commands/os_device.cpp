@@ -131,12 +131,6 @@ bool CountEntry(const char* name, void* context) {
     return only->count < 2;
 }
 
-struct StableSearch {
-    const char* kernelName;
-    char best[sizeof(OsDevice::stable)];
-    int bestRank;
-};
-
 int StableRank(const char* name) {
     if (StartsWith(name, "wwn-")) return 0;
     if (StartsWith(name, "scsi-")) return 1;
@@ -150,23 +144,67 @@ const char* LastComponent(const char* path) {
     return last;
 }
 
-bool MatchStable(const char* name, void* context) {
-    auto* search = static_cast<StableSearch*>(context);
-    if (!IsPlainName(name, sizeof search->best)) return true;
-    const int rank = StableRank(name);
-    if (search->best[0] != '\0' &&
-        (rank > search->bestRank || (rank == search->bestRank && ByteOrder(name, search->best) >= 0))) {
-        return true;
+// The best stable name of each disk, from one pass over /dev/disk/by-id per
+// run: a report of hundreds of drives reads each link once, not once a drive.
+struct StableName {
+    char kernel[sizeof(OsDevice::name)];
+    char name[sizeof(OsDevice::stable)];
+    int rank;
+};
+
+struct StableNames {
+    StableName* entries = nullptr;
+    uint32_t count = 0;
+    uint32_t capacity = 0;
+    bool read = false;
+};
+StableNames g_stable;
+
+StableName* StableEntryFor(const char* kernel) {
+    for (uint32_t i = 0; i < g_stable.count; ++i)
+        if (PalStrEqual(g_stable.entries[i].kernel, kernel)) return &g_stable.entries[i];
+    if (g_stable.count == g_stable.capacity) {
+        const uint32_t grown = g_stable.capacity == 0 ? 16 : g_stable.capacity * 2;
+        auto* bigger = static_cast<StableName*>(PalMalloc(grown * sizeof(StableName)));
+        if (bigger == nullptr) return nullptr;
+        if (g_stable.count != 0) PalMemCpy(bigger, g_stable.entries, g_stable.count * sizeof(StableName));
+        PalFree(g_stable.entries);
+        g_stable.entries = bigger;
+        g_stable.capacity = grown;
     }
+    StableName* entry = &g_stable.entries[g_stable.count++];
+    PalStrCpy(entry->kernel, sizeof entry->kernel, kernel);
+    entry->name[0] = '\0';
+    entry->rank = 3;
+    return entry;
+}
+
+bool AddStableName(const char* name, void*) {
+    if (!IsPlainName(name, sizeof(OsDevice::stable))) return true;
     char path[kPathSize];
     char target[kLinkSize];
     PalSprintf(path, sizeof path, "/dev/disk/by-id/%s", name);
-    if (PalReadLink(path, target, sizeof target) < 0 || !PalStrEqual(LastComponent(target), search->kernelName)) {
-        return true;
+    if (PalReadLink(path, target, sizeof target) < 0) return true;
+    const char* kernel = LastComponent(target);
+    if (!IsPlainName(kernel, sizeof(OsDevice::name))) return true;
+    StableName* entry = StableEntryFor(kernel);
+    if (entry == nullptr) return true;
+    const int rank = StableRank(name);
+    if (rank < entry->rank || (rank == entry->rank && ByteOrder(name, entry->name) < 0)) {
+        PalStrCpy(entry->name, sizeof entry->name, name);
+        entry->rank = rank;
     }
-    PalStrCpy(search->best, sizeof search->best, name);
-    search->bestRank = rank;
     return true;
+}
+
+const char* StableNameOf(const char* kernel) {
+    if (!g_stable.read) {
+        g_stable.read = true;
+        PalListDirectory("/dev/disk/by-id", AddStableName, nullptr);
+    }
+    for (uint32_t i = 0; i < g_stable.count; ++i)
+        if (PalStrEqual(g_stable.entries[i].kernel, kernel)) return g_stable.entries[i].name;
+    return "";
 }
 
 // ---- what uses a device ----------------------------------------------------
@@ -372,10 +410,7 @@ bool FindOsDevice(const Controller* controller, uint32_t bus, uint32_t target, O
     if (!PalListDirectory(path, CountEntry, &only) || only.count != 1 || only.name[0] == '\0') return false;
     PalStrCpy(out->name, sizeof out->name, only.name);
 
-    StableSearch stable{};
-    stable.kernelName = out->name;
-    PalListDirectory("/dev/disk/by-id", MatchStable, &stable);
-    PalStrCpy(out->stable, sizeof out->stable, stable.best);
+    PalStrCpy(out->stable, sizeof out->stable, StableNameOf(out->name));
     return true;
 }
 
@@ -401,4 +436,8 @@ bool FindOsUse(const OsDevice& device, char* finding, uint32_t capacity) {
            FindHolder(*scan, finding, capacity) || FindExclusiveUse(*scan, finding, capacity);
 }
 
-void ForgetOsHosts() { g_hostCount = 0; }
+void ForgetOsHosts() {
+    g_hostCount = 0;
+    PalFree(g_stable.entries);
+    g_stable = StableNames{};
+}

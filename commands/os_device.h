@@ -22,6 +22,7 @@ bool FindOsDevice(const Controller* controller, uint32_t bus, uint32_t target, O
 // A check that cannot be made counts as a use, and says so.
 bool FindOsUse(const OsDevice& device, char* finding, uint32_t capacity);
 
-// Each controller's SCSI host is looked up once and kept; a program that
-// outlives a driver reload (the monitor) forgets them between its rounds.
+// Each controller's SCSI host, and the stable names of the disks, are looked
+// up once and kept; a program that outlives a driver reload or a disk
+// change (the monitor) forgets them between its rounds.
 void ForgetOsHosts();

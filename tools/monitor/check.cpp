@@ -25,7 +25,7 @@ std::string SickMembers(const ControllerView& c, const VolumeView& v) {
     return out.empty() ? "" : " (" + out + ")";
 }
 
-void JudgeVolume(const ControllerView& c, const VolumeView& v, std::vector<Finding>& out) {
+void FindVolumeProblems(const ControllerView& c, const VolumeView& v, std::vector<Finding>& out) {
     const std::string name = "volume " + std::to_string(v.id);
     if (v.state == "failed" || v.state == "missing") {
         out.push_back({kCheckCritical, name + " " + v.state + SickMembers(c, v)});
@@ -82,7 +82,7 @@ CheckResult Evaluate(const std::vector<ControllerView>& now, const std::vector<u
         }
         for (const VolumeView& v : c.volumes) {
             ++volumes;
-            JudgeVolume(c, v, findings);
+            FindVolumeProblems(c, v, findings);
         }
         const auto was = remembered.find(c.pciAddress);
         if (was != remembered.end() && c.hotSpares < was->second.sparesExpected)

@@ -195,21 +195,16 @@ std::string ControllerAddress(uint32_t index) {
     return PciAddress(info);
 }
 
-void NameOsDevices(uint32_t index, const ControllerView& view, Event* first, Event* end) {
+void NameOsDevices(const AdapterInfo& adapter, const ControllerView& view, Event* first, Event* end) {
     Controller c{};
-    bool opened = false;
+    c.adapter = adapter;
+    c.index = view.index;
     for (Event* e = first; e != end; ++e) {
         const DriveView* drive = nullptr;
         for (const DriveView& d : view.drives)
             if (!e->drive.empty() && d.Place() == e->drive) drive = &d;
         const VolumeView* volume = e->volumeId != 0 ? view.Volume(e->volumeId) : nullptr;
         if (drive == nullptr && volume == nullptr) continue;
-        if (!opened) {
-            const QvsLib2Status status = QvsLib2GetAdapterInfo(index, nullptr, &c.adapter, sizeof c.adapter);
-            if (status != kQvsOk) return;
-            c.index = index;
-            opened = true;
-        }
         // A member drive is seen by the host only through its volume: the
         // volume's device is what the event is about then.
         OsDevice device;
@@ -220,15 +215,14 @@ void NameOsDevices(uint32_t index, const ControllerView& view, Event* first, Eve
     }
 }
 
-ReadOutcome ReadController(uint32_t index, bool rescan, ControllerView& view, uint32_t& adapterKey, std::string& why) {
+ReadOutcome ReadController(uint32_t index, bool rescan, ControllerView& view, AdapterInfo& info, std::string& why) {
     view.index = index;
     view.volumes.clear();
     view.drives.clear();
     view.hotSpares = 0;
     view.faultCode = 0;
-    AdapterInfo info{};
+    info = AdapterInfo{};
     QvsLib2Status status = QvsLib2GetAdapterInfo(index, nullptr, &info, sizeof info);
-    adapterKey = info.adapterKey;
     // A controller that does not answer is still named where it sits: the
     // driver's record of it needs nothing from its firmware.
     const bool listed = status == kQvsOk || status == kQvsAdapterDown || status == kQvsAdapterUnreadable;

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <set>
 
 #include "commands/os_device.h"
 #include "lib/api/qvslib2.h"
@@ -133,7 +134,7 @@ bool Monitor::FullCycle() {
     if (rediscover_) discovered = Rediscover();
     rediscover_ = false;
     std::vector<Event> events;
-    std::map<std::string, bool> seen;
+    std::set<std::string> seen;
     bool complete = discovered;
     keys_.clear();
     // A driver reloaded since the last cycle numbers its hosts anew.
@@ -143,21 +144,23 @@ bool Monitor::FullCycle() {
         if (!Watched(index)) continue;
         ControllerView now;
         std::string why;
-        uint32_t key = 0;
-        const ReadOutcome outcome = ReadController(index, scanned_, now, key, why);
+        AdapterInfo adapter{};
+        const ReadOutcome outcome = ReadController(index, scanned_, now, adapter, why);
         if (outcome == ReadOutcome::Unreadable) {
             Warn("controller " + std::to_string(index) + " could not be read (" + why + "); nothing is compared");
             complete = false;
-            if (!now.pciAddress.empty()) seen[now.pciAddress] = true;
+            if (!now.pciAddress.empty()) seen.insert(now.pciAddress);
             continue;
         }
         if (outcome == ReadOutcome::Down) rediscover_ = true;
         const auto was = known_.find(now.pciAddress);
         const size_t first = events.size();
         Compare(was == known_.end() ? nullptr : &was->second, now, options_.compare, events);
-        if (now.reach == Reach::Ok) NameOsDevices(index, now, events.data() + first, events.data() + events.size());
-        seen[now.pciAddress] = true;
-        if (now.reach == Reach::Ok) keys_[now.pciAddress] = key;
+        seen.insert(now.pciAddress);
+        if (now.reach == Reach::Ok) {
+            NameOsDevices(adapter, now, events.data() + first, events.data() + events.size());
+            keys_[now.pciAddress] = adapter.adapterKey;
+        }
         known_[now.pciAddress] = now;
     }
     QvsLib2EndCommand();
@@ -209,8 +212,9 @@ bool Monitor::EventsArrived() {
     return arrived;
 }
 
-void Monitor::FinishQuietCycle(bool readable) {
-    if (readable) facts_.lastSuccess = Now();
+void Monitor::FinishQuietCycle() {
+    // Every queue was read (a failed read would have called for a reading).
+    facts_.lastSuccess = Now();
     WriteMetrics();
 }
 
@@ -234,8 +238,8 @@ CheckResult Monitor::Check() {
         if (!Watched(index)) continue;
         ControllerView view;
         std::string why;
-        uint32_t key = 0;
-        if (ReadController(index, false, view, key, why) == ReadOutcome::Unreadable) {
+        AdapterInfo adapter{};
+        if (ReadController(index, false, view, adapter, why) == ReadOutcome::Unreadable) {
             unreadable.push_back(index);
         } else {
             now.push_back(view);
@@ -283,7 +287,7 @@ int Monitor::Run(volatile const bool& stopping) {
             complete = FullCycle();
             lastFull = Monotonic();
         } else {
-            FinishQuietCycle(true);
+            FinishQuietCycle();
         }
     }
     return 0;

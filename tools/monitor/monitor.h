@@ -32,8 +32,9 @@ public:
     // Reads the event queues; true when an event arrived or a controller
     // stopped answering (both call for a full reading).
     bool EventsArrived();
-    // Writes the metrics file after an event-queue cycle.
-    void FinishQuietCycle(bool readable);
+    // Writes the metrics file after an event-queue cycle that called for no
+    // reading.
+    void FinishQuietCycle();
 
     // The controllers read now, for the plugin mode (nothing is saved).
     CheckResult Check();
