@@ -33,6 +33,14 @@ enum : QvsLib2Status {
     // known about it.
     kQvsAdapterDown = 58,
     kQvsTimeout = 59,
+    // The reply was shorter than what was read from it (its status, or the
+    // data the request asked for): what the controller answered, or did, is
+    // not known.
+    kQvsReplyCutShort = 60,
+    // The controller listed fewer objects than a count it gave before (RAID
+    // configuration page 0 names a volume the volume walk did not meet):
+    // the list is not known, which is not the same as empty.
+    kQvsListIncomplete = 61,
     kQvsInvalidRaidAction = 80,
     kQvsOldMessageVersion = 96,
     kQvsInvalidTaskType = 112,
@@ -49,3 +57,18 @@ enum : QvsLib2Status {
     // mapping, its page) could not be read: it exists without its object.
     kQvsVolumeCreatedUnread = 772,
 };
+
+// True when a request may have reached the controller although no answer
+// that can be trusted came back (none, a late one, one cut short, a failed
+// exchange): a change it asked for may or may not have been made, and only a
+// fresh read can tell which.
+constexpr bool QvsLib2OutcomeUnknown(QvsLib2Status status) {
+    switch (status) {
+        case kQvsFailed:
+        case kQvsIoctlFailed:
+        case kQvsAdapterDown:
+        case kQvsTimeout:
+        case kQvsReplyCutShort: return true;
+        default: return false;
+    }
+}
