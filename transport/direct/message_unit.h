@@ -70,6 +70,12 @@ constexpr uint32_t kLargestHandshake = 128;
 bool MuHandshakeMessage(MuAdapter& adapter, const uint8_t* request, uint32_t requestBytes, uint8_t* reply,
                         uint32_t replyCapacity, uint32_t timeoutSeconds);
 
+// Whether a reply read by MuHandshakeMessage says it has its first `bytes`
+// bytes (its message length byte, in 4-byte words).
+inline bool MuHandshakeReplyHolds(const uint8_t* reply, uint32_t bytes) {
+    return 4u * reply[message::kReplyLengthWords] >= bytes;
+}
+
 // False when DiagControl never reports write enable within the bound.
 bool MuUnlockDiag(MuAdapter& adapter);
 bool MuDiagReset(MuAdapter& adapter, bool waitForReady);

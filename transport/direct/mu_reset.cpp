@@ -83,7 +83,9 @@ QvsLib2Status MuProbe(MuAdapter& a) {
     uint8_t request[facts::kRequestSize] = {};
     wire::Put8(request, message::kFunction, function::kIocFacts);
     uint8_t reply[kIocFactsSize] = {};
-    if (!MuHandshakeMessage(a, request, sizeof request, reply, sizeof reply, kBuild.handshakeSeconds)) {
+    // Facts cut short would leave the frame sizes, and the rest, zero.
+    if (!MuHandshakeMessage(a, request, sizeof request, reply, sizeof reply, kBuild.handshakeSeconds) ||
+        !MuHandshakeReplyHolds(reply, kIocFactsSize)) {
         return kBuild.factsFailureEndsDiscovery ? kQvsNotReady : kQvsOk;
     }
     for (uint32_t i = 0; i < kIocFactsSize; ++i) a.iocFacts[i] = reply[i];
