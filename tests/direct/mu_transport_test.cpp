@@ -481,6 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The frame still holds a longer refusal when the next reply comes cut
 // after 8 bytes: the caller gets those 8, the rest of its buffer cleared.
+// A reply cut before its length byte answers nothing, whatever the frame
+// held before.
 TEST_F(Requests, CutReplyGivesOnlyItsOwnBytes) {
     MuAdapter& mu = Started(0);
     emu::FaultRule refuse;
@@ -490,7 +492,9 @@ TEST_F(Requests, CutReplyGivesOnlyItsOwnBytes) {
     emu::FaultRule cut = refuse;
     cut.iocStatus = 0;
     cut.truncateReply = 8;
-    Model(0).faults = {refuse, cut};
+    emu::FaultRule noLength = cut;
+    noLength.truncateReply = 2;
+    Model(0).faults = {refuse, cut, noLength};
     const uint8_t header[4] = {0, 0, 1, 0};  // IO unit page 1
     uint8_t reply[24];
     memset(reply, 0xEE, sizeof reply);
@@ -501,6 +505,7 @@ TEST_F(Requests, CutReplyGivesOnlyItsOwnBytes) {
     EXPECT_EQ(reply[2], 2);
     EXPECT_EQ(reply[3], 0x04);
     for (size_t i = 8; i < sizeof reply; ++i) EXPECT_EQ(reply[i], 0) << i;
+    EXPECT_EQ(ConfigExchange(mu, 0, header, reply, nullptr, 0, 1), kQvsFailed);
 }
 
 // A controller that never answers holds every slot in the end: a request

@@ -63,9 +63,9 @@ QvsLib2Status Consume(MuAdapter& a, const Posted& d) {
     MuState& q = a.queues;
     QvsLib2Status status = kQvsOk;
     if (NamesOurFrame(a, d)) {
-        // Cleared before it goes back: a later reply that writes less than
-        // its own header must not show this one's length and status.
-        Fill(q.replyFramePool.host, 0, MuReplyFrameBytes(a));
+        // Its header is cleared before it goes back: a later reply that
+        // stops before its own length byte must not show this one's.
+        Fill(q.replyFramePool.host, 0, message::kFunction + 1);
         q.replyFreeHostIndex = Advance(q.replyFreeHostIndex);
         if (!PalRegWrite32(a.window, reg::kReplyFreeIndex, q.replyFreeHostIndex)) status = kQvsFailed;
     }

@@ -6,6 +6,7 @@
 // the object again before it says what happened; and a complete refusal
 // stays the refusal it always was.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -119,6 +120,8 @@ const ChangeClass kClasses[] = {
      [](ReplyLengthTest& t) { return WriteSlotStatus(t.key_); }},
 };
 
+void PrintTo(const ChangeClass& c, std::ostream* os) { *os << c.name; }
+
 emu::FaultRule RuleFor(const ChangeClass& c) {
     emu::FaultRule r;
     r.function = c.function;
@@ -135,6 +138,8 @@ struct Kind {
     void (*effect)(emu::FaultRule& r);
     QvsLib2Status status;
 };
+
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
 
 std::vector<Kind> Kinds() {
     std::vector<Kind> kinds = {
@@ -236,6 +241,8 @@ const Reader kReaders[] = {
          return QvsLib2ReadConfigPage(&t.key_, 0, page::kTypeIoUnit, 1, 0, kPageModeCurrent, page, &size);
      }},
 };
+
+void PrintTo(const Reader& r, std::ostream* os) { *os << r.name; }
 
 class CutData : public ReplyLengthTest, public ::testing::WithParamInterface<Reader> {};
 
