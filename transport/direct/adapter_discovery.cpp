@@ -120,7 +120,7 @@ QvsLib2Status CompleteAdapterInfo(AdapterObject& a, AdapterInfo* buffer, uint32_
     }
     // Queues are started once, and only on Facts that were read.
     bool started = false;
-    if (!down && !a.informationComplete && !a.unreadable) {
+    if (!down && !a.unreadable) {
         started = MuInitialize(TransportOf(a), g_library->discoveryFlags) == kQvsOk;
         // It may have faulted on the way; otherwise what it is stays unknown.
         if (!started && !LeftDown(a)) a.unreadable = 1;
