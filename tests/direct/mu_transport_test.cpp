@@ -141,28 +141,51 @@ TEST_F(Reset, KeyThatNeverUnlocksEndsAfterTheBound) {
 struct ProbeFault {
     const char* name;
     MuFault fault;
-    QvsLib2Status uefi;
-    QvsLib2Status dos;
+    QvsLib2Status status;
 };
 
 class ProbeFaults : public DirectTest, public ::testing::WithParamInterface<ProbeFault> {};
 
-TEST_P(ProbeFaults, EndInTheBuildsStatus) {
+// Both programs tell a controller held in RESET (a reset that never
+// finishes leaves it so) from one whose Facts could not be read; neither
+// is a reason to stop looking for the others, which is discovery's affair.
+TEST_P(ProbeFaults, TellDownFromUnread) {
     MuAdapter& mu = Mu(0);
     machine_->Unit(0).SetFault(GetParam().fault);
-    EXPECT_EQ(MuProbe(mu), profile::kUefi ? GetParam().uefi : GetParam().dos);
+    EXPECT_EQ(MuProbe(mu), GetParam().status);
     // Whatever failed, nothing of the Facts is half-stored.
     const uint8_t zero[68] = {};
     EXPECT_EQ(0, memcmp(mu.iocFacts, zero, sizeof zero));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ProbeFaults,
-    ::testing::Values(ProbeFault{"ResetBitStuck", MuFault::ResetBitStuck, kQvsNotReady, kQvsNotReady},
-                      ProbeFault{"NeverReady", MuFault::NeverReady, kQvsNotReady, kQvsNotReady},
-                      ProbeFault{"DoorbellInUse", MuFault::DoorbellInUse, kQvsNotReady, kQvsOk},
-                      ProbeFault{"NoAck", MuFault::NoAck, kQvsNotReady, kQvsOk}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ProbeFaults,
+                         ::testing::Values(ProbeFault{"ResetBitStuck", MuFault::ResetBitStuck, kQvsAdapterDown},
+                                           ProbeFault{"NeverReady", MuFault::NeverReady, kQvsAdapterDown},
+                                           ProbeFault{"DoorbellInUse", MuFault::DoorbellInUse, kQvsFailed},
+                                           ProbeFault{"NoAck", MuFault::NoAck, kQvsFailed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Facts the firmware refuses, or cuts short, would size the queues from
+// zeros: they are not stored.
+TEST_F(Reset, RefusedOrShortFactsAreNotStored) {
+    emu::FaultRule refused;
+    refused.function = 3;
+    refused.iocStatus = 0x0004;
+    emu::FaultRule cutShort;
+    cutShort.function = 3;
+    cutShort.truncateReply = 24;
+    for (const emu::FaultRule& rule : {refused, cutShort}) {
+        SCOPED_TRACE(rule.iocStatus);
+        Start();
+        Model(0).faults = {rule};
+        MuAdapter mu{};
+        mu.window = machine_->Window(0);
+        EXPECT_EQ(MuProbe(mu), kQvsFailed);
+        const uint8_t zero[68] = {};
+        EXPECT_EQ(0, memcmp(mu.iocFacts, zero, sizeof zero));
+        MuRelease(mu);
+    }
+}
 
 using Initialisation = DirectTest;
 

@@ -80,7 +80,10 @@ inline bool MuHandshakeReplyHolds(const uint8_t* reply, uint32_t bytes) {
 bool MuUnlockDiag(MuAdapter& adapter);
 bool MuDiagReset(MuAdapter& adapter, bool waitForReady);
 
-// Discovery: reset the controller and read its IOC Facts.
+// Discovery: reset the controller and read its IOC Facts. 0 when the Facts
+// were stored; kQvsAdapterDown for a controller in FAULT or RESET (left as
+// found, or so again after our reset); another status when it could not be
+// brought up or read. The Facts stay zero unless 0.
 QvsLib2Status MuProbe(MuAdapter& adapter);
 // First information completion: queues, IOC Init, OPERATIONAL, ports.
 QvsLib2Status MuInitialize(MuAdapter& adapter, uint32_t discoveryFlags);
