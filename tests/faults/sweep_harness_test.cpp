@@ -221,7 +221,7 @@ std::vector<Planted> PlantedCases() {
 
 TEST(FaultSweepHarness, TheJudgeCatchesPlantedViolations) {
     for (const Planted& c : PlantedCases()) {
-        const Verdict v = Judge({"planted", "refused", c.json}, c.reference, kStart, c.run);
+        const Verdict v = Judge({"planted", "0 config 0x08.0 read 0", c.json}, c.reference, kStart, c.run);
         if (!c.problem) {
             EXPECT_TRUE(v.problems.empty()) << c.name << ": " << (v.problems.empty() ? "" : v.problems[0]);
             continue;
@@ -231,6 +231,25 @@ TEST(FaultSweepHarness, TheJudgeCatchesPlantedViolations) {
         EXPECT_TRUE(found) << c.name << ": expected \"" << c.problem << "\", got "
                            << (v.problems.empty() ? "none" : v.problems[0]);
     }
+}
+
+}  // namespace
+}  // namespace sweep
+
+namespace sweep {
+namespace {
+
+// A PI line left out is allowed only when the compatibility check behind it
+// is the request that failed.
+TEST(FaultSweepHarness, AFieldLeftOutByDesignIsAllowedOnlyAfterItsOwnRead) {
+    const std::string withPi = "IR Volume 1\n  PI Supported                            : No\nQUILLARC: done.\n";
+    const std::string without = "IR Volume 1\nQUILLARC: done.\n";
+    RunResult reference, run;
+    reference.exitStatus = run.exitStatus = 0;
+    reference.out = withPi;
+    run.out = without;
+    EXPECT_TRUE(Judge({"default: 0 status", "0 raid-action 0x23 0", false}, reference, "", run).problems.empty());
+    EXPECT_FALSE(Judge({"default: 0 status", "0 config 0x08.0 read 0", false}, reference, "", run).problems.empty());
 }
 
 }  // namespace

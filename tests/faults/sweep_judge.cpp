@@ -138,11 +138,12 @@ Verdict Judge(const Judged& what, const RunResult& reference, const std::string&
     if (run.exitStatus == 0) {
         if (reference.exitStatus != 0) p.push_back("succeeds where the fault-free run failed");
         if (run.out != reference.out) {
+            // Only lines a field left out by design may differ.
             bool excepted = !what.json;
-            for (const std::string& line : runLines)
-                if (!Contains(refLines, line) && !ExceptionFor(what.lineName, what.kind, line)) excepted = false;
-            if (!excepted || SplitLines(run.out).size() != SplitLines(reference.out).size())
-                p.push_back("exit status 0 with output other than the fault-free run's");
+            std::istringstream diff(LineDiff(reference.out, run.out));
+            for (std::string d; excepted && std::getline(diff, d);)
+                if (d[0] != ' ' && !ExceptionFor(what.lineName, what.request, d.substr(2))) excepted = false;
+            if (!excepted) p.push_back("exit status 0 with output other than the fault-free run's");
         }
         if (!asReference) p.push_back("exit status 0 with the machine " + v.state);
         return v;
@@ -153,7 +154,7 @@ Verdict Judge(const Judged& what, const RunResult& reference, const std::string&
         if (line.empty() || Contains(refLines, line)) continue;
         if (const char* fact = StatedFact(line)) {
             p.push_back("states \"" + std::string(fact) + "\": " + line);
-        } else if (!IsFailureReport(line) && !ExceptionFor(what.lineName, what.kind, line)) {
+        } else if (!IsFailureReport(line)) {
             p.push_back("prints what is no failure report: " + line);
         }
     }

@@ -43,7 +43,7 @@ struct Verdict {
 
 struct Judged {
     std::string lineName;
-    std::string kind;
+    std::string request;  // the request-log line (or host-view access) that failed
     bool json = false;
 };
 

@@ -244,7 +244,7 @@ int Main(int argc, char** argv) {
             const std::string faulted = WithFaultAt(r.topology, r.run.requests, j.point, InfoOf(j.kind).effect);
             oc.run = RunLine(*r.line, faulted, {});
         }
-        oc.verdict = Judge({r.line->Name(), InfoOf(j.kind).name, r.line->Json()}, r.run, r.start, oc.run);
+        oc.verdict = Judge({r.line->Name(), Where(j), r.line->Json()}, r.run, r.start, oc.run);
         const size_t n = ++done;
         if (n % 500 == 0) {
             std::lock_guard<std::mutex> guard(progress);

@@ -78,17 +78,27 @@ const char* const kFacts[] = {
 
 const char* const kNotConfirmed[] = {"did not confirm", "not confirmed", "stopped after"};
 
-// A field shown empty or N/A by design after a read that failed, with exit
-// status 0. Each row: the command line (a part of its name), the fault kind
-// (empty: any), the line as printed, and why.
+// Fields the commands leave out by design when the read behind them fails,
+// the command going on and ending with exit status 0. Each row: the command
+// line (a part of its name), the request whose failure allows it (a part of
+// its request-log line), a part of the line that may be missing, and why.
 struct Exception {
     const char* line;
-    const char* kind;
+    const char* request;
     const char* text;
     const char* reason;
 };
 const Exception kExceptions[] = {
-    {nullptr, nullptr, nullptr, nullptr},  // none yet
+    {"display", "raid-action 0x23", "PI Supported",
+     "a volume's or drive's PI lines come from the compatibility check; without its answer there are none"},
+    {"display", "raid-action 0x23", "PI Enabled",
+     "a volume's or drive's PI lines come from the compatibility check; without its answer there are none"},
+    {"status", "raid-action 0x23", "PI Supported",
+     "a volume's PI lines come from the compatibility check; without its answer there are none"},
+    {"status", "raid-action 0x23", "PI Enabled",
+     "a volume's PI lines come from the compatibility check; without its answer there are none"},
+    {"display", " sata ", "FRU/CRU",
+     "a SATA drive's FRU line needs its IDENTIFY data to tell the maker; without them there is no line"},
 };
 
 std::string Lower(std::string s) {
@@ -122,12 +132,10 @@ bool ClaimsAChange(const std::string& line) {
            line.find("Utility Completed Successfully") == std::string::npos;
 }
 
-const char* ExceptionFor(const std::string& lineName, const std::string& kind, const std::string& text) {
+const char* ExceptionFor(const std::string& lineName, const std::string& request, const std::string& text) {
     for (const Exception& e : kExceptions) {
-        if (!e.line) continue;
-        if (lineName.find(e.line) == std::string::npos) continue;
-        if (*e.kind && kind != e.kind) continue;
-        if (text == e.text) return e.reason;
+        if (lineName.find(e.line) == std::string::npos || request.find(e.request) == std::string::npos) continue;
+        if (text.find(e.text) != std::string::npos) return e.reason;
     }
     return nullptr;
 }

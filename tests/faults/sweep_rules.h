@@ -26,8 +26,10 @@ bool SaysNotConfirmed(const std::string& out);
 // A line of the fault-free run that tells a change was made.
 bool ClaimsAChange(const std::string& line);
 
-// Why a new line is allowed for this command line and fault kind although it
-// is no failure report; null when it is not.
-const char* ExceptionFor(const std::string& lineName, const std::string& kind, const std::string& text);
+// Why a line may be missing (or differ) after exit status 0 when the request
+// that failed is `request` (its request-log line): a field the command
+// leaves out or shows empty by design when that read fails. Null when it
+// may not.
+const char* ExceptionFor(const std::string& lineName, const std::string& request, const std::string& text);
 
 }  // namespace sweep

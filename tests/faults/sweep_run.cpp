@@ -40,7 +40,7 @@ const std::vector<KindInfo>& Kinds() {
     static const std::vector<KindInfo> kinds = {
         {Kind::Refused, "refused", R"("iocStatus": "0x0004")", false, false},
         {Kind::NoReply, "no-reply", R"("noReply": true)", false, false},
-        {Kind::CutBeforeStatus, "cut-before-status", R"("truncateReply": 8)", false, false},
+        {Kind::CutBeforeStatus, "cut-before-status", R"("iocStatus": "0x0004", "truncateReply": 8)", false, false},
         {Kind::CutHalfway, "cut-halfway", R"("halfReply": true)", false, false},
         {Kind::Late, "late", R"("lateReply": 0)", false, true},
         {Kind::HostView, "host-view", "", true, false},
