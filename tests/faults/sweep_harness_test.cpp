@@ -84,10 +84,24 @@ TEST(FaultSweepHarness, AFaultAimedAtRequestKFiresThere) {
         EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(k) + 1),
                   std::vector<std::string>(log.begin(), log.begin() + static_cast<long>(k) + 1))
             << "request " << k;
-        const std::string ioc = log[k].substr(0, 1);
-        const json rule = json::parse(faulted)["adapters"][ioc == "0" ? 0 : 1]["faults"][0];
-        const std::vector<unsigned> seen = SeenCounters(machine);
-        EXPECT_EQ(seen[ioc == "0" ? 0 : 1], rule["skip"].get<unsigned>() + 1) << "request " << k;
+        const size_t adapter = log[k].compare(0, 2, "0 ") == 0 ? 0 : 1;
+        json doc = json::parse(faulted);
+        const unsigned skip = doc["adapters"][adapter]["faults"][0]["skip"].get<unsigned>();
+        EXPECT_EQ(SeenCounters(machine)[adapter], skip + 1) << "request " << k;
+
+        // The rule's selectors match exactly the requests of k's signature:
+        // so the one that lets `skip` of them pass fires on k.
+        doc["adapters"][adapter]["faults"][0]["skip"] = 1000000;
+        testsupport::EmulatedMachine counting(doc.dump());
+        counting.Run(kList.args, "", {{"QUILLARC_EMU_CLOCK", "100"}});
+        size_t same = 0, sameBefore = 0;
+        for (size_t i = 0; i < log.size(); ++i) {
+            const bool match = log[i].compare(0, 2, log[k].substr(0, 2)) == 0 && Signature(log[i]) == Signature(log[k]);
+            same += match;
+            sameBefore += match && i < k;
+        }
+        EXPECT_EQ(SeenCounters(counting)[adapter], same) << "request " << k << ": " << log[k];
+        EXPECT_EQ(skip, sameBefore) << "request " << k;
     }
 }
 

@@ -4,6 +4,7 @@
 // sweep_judge.cpp. scripts/fault-sweep runs it for every build.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -170,6 +171,11 @@ int Main(int argc, char** argv) {
     // thread starts, never changed after.
     if (o.build != Build::Linux) setenv("QUILLARC_E2E_DIRECT", program.c_str(), 1);
     else unsetenv("QUILLARC_E2E_DIRECT");
+    // A fault rule saves its match counter with the state at every match:
+    // in memory that costs a tenth of what it costs on a disk.
+    struct stat shm;
+    if (stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && access("/dev/shm", W_OK) == 0)
+        setenv("TMPDIR", "/dev/shm", 1);
     const auto started = std::chrono::steady_clock::now();
 
     // References: the selected lines and the lines that sweep discovery,

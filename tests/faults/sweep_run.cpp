@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -93,19 +94,76 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+int Number(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 0)); }
+
+// The emulator's request-log names of the functions.
+const std::pair<const char*, int> kFunctions[] = {
+    {"scsi", 0x00},          {"task-management", 0x01}, {"ioc-init", 0x02},      {"ioc-facts", 0x03},
+    {"config", 0x04},        {"port-facts", 0x05},      {"port-enable", 0x06},   {"firmware-download", 0x09},
+    {"firmware-upload", 0x12}, {"raid-action", 0x15},   {"raid-scsi", 0x16},     {"toolbox", 0x17},
+    {"sep", 0x18},           {"smp", 0x1A},             {"io-unit-control", 0x1B}, {"sata", 0x1C},
+};
+const char* const kConfigActions[] = {"header", "read", "write", "default", "write-nvram", "read-default", "read-nvram"};
+
+}  // namespace
+
+std::string Signature(const std::string& logLine) {
+    const std::vector<std::string> w = Words(logLine);
+    if (w.size() < 3) return logLine;
+    std::string kind = w[1];
+    if (kind == "scsi" || kind == "raid-scsi") return kind + " " + w[2].substr(0, w[2].find('/'));
+    std::string signature;
+    for (size_t i = 1; i + 1 < w.size(); ++i) signature += (i > 1 ? " " : "") + w[i];
+    return signature;
+}
+
 std::string WithFaultAt(const std::string& topology, const std::vector<std::string>& requests, size_t point,
                         const std::string& effect) {
     const std::string ioc = IocOf(requests.at(point));
+    const std::string signature = Signature(requests[point]);
     size_t before = 0;
-    for (size_t i = 0; i < point; ++i) before += IocOf(requests[i]) == ioc;
+    for (size_t i = 0; i < point; ++i) before += IocOf(requests[i]) == ioc && Signature(requests[i]) == signature;
+    // The rule matches only requests of the same signature, so that it
+    // counts (and saves its counter in the state) as seldom as it can.
+    json rule = json::parse("{" + effect + "}");
+    const std::vector<std::string> w = Words(requests[point]);
+    int function = -1;
+    for (const auto& [name, code] : kFunctions)
+        if (w[1] == name) function = code;
+    if (w[1] == "function" && w.size() > 2) function = Number(w[2]);
+    if (function >= 0) rule["function"] = function;
+    if (w[1] == "config" && w.size() > 3) {
+        // 0xTT[/0xEE].N action
+        const std::string& page = w[2];
+        const size_t slash = page.find('/'), dot = page.find('.');
+        rule["pageType"] = Number(page.substr(0, std::min(slash, dot)));
+        if (slash != std::string::npos) rule["extPageType"] = Number(page.substr(slash + 1, dot - slash - 1));
+        rule["pageNumber"] = Number(page.substr(dot + 1));
+        int action = w[3].rfind("action-", 0) == 0 ? Number(w[3].substr(7)) : -1;
+        for (int a = 0; a < 7; ++a)
+            if (w[3] == kConfigActions[a]) action = a;
+        rule["action"] = action;
+    } else if ((w[1] == "scsi" || w[1] == "raid-scsi") && w.size() > 3) {
+        rule["cdbOpcode"] = Number(w[2].substr(0, w[2].find('/')));
+    } else if (w[1] == "raid-action" && w.size() > 3) {
+        rule["action"] = Number(w[2]);
+    }
+    rule["skip"] = before;
+    rule["count"] = 1;
     json doc = json::parse(topology);
     json& adapters = doc["adapters"];
     for (size_t i = 0; i < adapters.size(); ++i) {
         json& a = adapters[i];
         if (std::to_string(IocNumberOf(a, i)) != ioc) continue;
-        json rule = json::parse("{" + effect + "}");
-        rule["skip"] = before;
-        rule["count"] = 1;
         if (!a.contains("faults")) a["faults"] = json::array();
         a["faults"].push_back(rule);
         return doc.dump();

@@ -46,9 +46,15 @@ struct RunResult {
 
 std::string TopologyText(Topology t);
 
+// What of a request-log line a fault rule can select: the function, and the
+// page and action of a configuration request, the opcode of a SCSI command,
+// the action of a RAID action.
+std::string Signature(const std::string& logLine);
+
 // The topology with one fault rule that fires on request `point` of a
 // request log (the same run's log without the fault): the rule goes to that
-// request's adapter and lets that adapter's earlier requests pass.
+// request's adapter, selects requests of its signature, and lets that
+// adapter's earlier ones pass.
 std::string WithFaultAt(const std::string& topology, const std::vector<std::string>& requests, size_t point,
                         const std::string& effect);
 
