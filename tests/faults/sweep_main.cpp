@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +289,13 @@ int Main(int argc, char** argv) {
                << "); machine " << oc.verdict.state << "\n";
         for (const std::string& p : oc.verdict.problems) report << "   - " << p << "\n";
         report << "   output (- fault-free only, + this run only):\n" << LineDiff(r.run.out, oc.run.out);
+        if (oc.run.state != r.run.state) {
+            // Only the changed lines of the state: the whole is thousands.
+            report << "   state (- as the fault-free run left it, + this run):\n";
+            std::istringstream diff(LineDiff(r.run.state, oc.run.state));
+            for (std::string d; std::getline(diff, d);)
+                if (d[0] != ' ') report << "   " << d << "\n";
+        }
         if (!oc.run.err.empty()) report << "   standard error:\n" << oc.run.err;
         report << "\n";
     }
