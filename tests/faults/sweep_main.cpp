@@ -308,10 +308,13 @@ int Main(int argc, char** argv) {
     std::ofstream grouped(o.out + "/grouped.txt");
     for (const auto& [count, text] : sorted) grouped << count << "\t" << text << "\n";
 
+    std::vector<Kind> used;
+    for (const Job& j : jobs)
+        if (std::find(used.begin(), used.end(), j.kind) == used.end()) used.push_back(j.kind);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     printf("%s: %zu lines, %zu points, %zu kinds: %zu runs (and %zu fault-free), %zu violating runs "
            "(%zu problems), %.0f s with -j%u\n",
-           BuildName(o.build), linesSwept, points, o.kinds.size(), outcomes.size(), 2 * refs.size(), violating,
+           BuildName(o.build), linesSwept, points, used.size(), outcomes.size(), 2 * refs.size(), violating,
            problems, seconds, o.jobs);
     for (const std::string& h : harnessProblems) printf("harness: %s\n", h.c_str());
     return violating == 0 && harnessProblems.empty() ? 0 : 1;
