@@ -44,8 +44,11 @@ const Pattern kFailureReports[] = {
     {Where::Ends, "Failed getting controller information."},
     // The commands' own failure lines: "Volume deletion failed.", "Setting
     // Physical disk offline failed .", "SEP read request failed. Cannot
-    // perform LOCATE.", "Couldn't remove existing IR volume!".
+    // perform LOCATE.", "ACTIVATE Volume 285 Failed!", "Couldn't remove
+    // existing IR volume!".
     {Where::Contains, " failed."},
+    {Where::Contains, " failed for "},
+    {Where::Contains, " Failed!"},
     {Where::Contains, " failed ."},
     {Where::Starts, "QUILLARC: Couldn't "},
     {Where::Starts, "QUILLARC: Error "},
