@@ -83,8 +83,14 @@ void JudgeDocument(const RunResult& reference, const RunResult& run, std::vector
     std::set<std::string> said;
     Leaves(doc, "", said);
     for (const std::string& leaf : said) {
-        const bool isNull = leaf.size() >= 7 && leaf.compare(leaf.size() - 7, 7, " = null") == 0;
-        if (known.count(leaf) || isNull) continue;
+        // null says nothing; a controller state of "unreadable" or "not
+        // responding" is the failure report itself.
+        bool saysNothing = false;
+        for (const char* value : {" = null", " = \"unreadable\"", " = \"not_responding\""}) {
+            const size_t n = std::string(value).size();
+            saysNothing = saysNothing || (leaf.size() >= n && leaf.compare(leaf.size() - n, n, value) == 0);
+        }
+        if (known.count(leaf) || saysNothing) continue;
         problems.push_back("a field states what the fault-free run did not: " + leaf);
     }
 }
