@@ -79,11 +79,12 @@ bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply) {
             }
             SetStatus(reply.frame, static_cast<uint16_t>(f.iocStatus & 0x7FFF), f.iocLogInfo);
             if (f.truncateReply >= 0) ApplyReplyTruncation(f.truncateReply, reply);
+            if (f.halfReply) ApplyHalfReply(reply);
             reply.latePolls = f.lateReply;
             return true;
         }
         const bool readsElsewhere = f.asPageAddress >= 0 && function == 0x04 && request.frame.size() >= 28;
-        if (f.truncateReply >= 0 || f.lateReply >= 0 || readsElsewhere) {
+        if (f.truncateReply >= 0 || f.halfReply || f.lateReply >= 0 || readsElsewhere) {
             // The request is carried out as usual (without the rules, so
             // this rule cannot match again), for the page address the rule
             // names, and only its reply is cut short or held back: a get-next
@@ -96,6 +97,7 @@ bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply) {
             Reply normal = ProcessRequest(adapter, asked);
             rules.swap(adapter.faults);
             ApplyReplyTruncation(f.truncateReply, normal);
+            if (f.halfReply) ApplyHalfReply(normal);
             normal.changed = true;
             normal.latePolls = f.lateReply;
             reply = std::move(normal);
@@ -113,6 +115,16 @@ void ApplyReplyTruncation(int bytes, Reply& reply) {
     reply.frame.resize(static_cast<size_t>(bytes));
     if (reply.frame.size() > layout::message::kReplyLengthWords)
         Put8(reply.frame, layout::message::kReplyLengthWords, static_cast<uint8_t>(reply.frame.size() / 4));
+}
+
+void ApplyHalfReply(Reply& reply) {
+    // The status words stay whole, so the host reads a status that says
+    // success; only the length byte tells it the data are incomplete.
+    constexpr size_t kStatusEnd = layout::message::kLogInfo + 4;
+    if (reply.frame.size() <= kStatusEnd) return;
+    const size_t kept = (kStatusEnd + (reply.frame.size() - kStatusEnd) / 2) & ~size_t{3};
+    reply.frame.resize(kept);
+    Put8(reply.frame, layout::message::kReplyLengthWords, static_cast<uint8_t>(kept / 4));
 }
 
 }  // namespace emu

@@ -16,4 +16,8 @@ bool AdapterVanished(const Adapter& adapter);
 // Applies a truncation rule after the request was processed.
 void ApplyReplyTruncation(int bytes, Reply& reply);
 
+// Cuts the reply halfway through the data after its status words; the
+// reply's length byte says what is left.
+void ApplyHalfReply(Reply& reply);
+
 }  // namespace emu

@@ -82,10 +82,17 @@ std::string ViewPath(int dirfd, const char* path) {
 // Answers a served call: `serve` runs on the view's path and sets the result;
 // false leaves the call to the C library.
 template <typename R>
-bool Serve(int dirfd, const char* path, R& result, const std::function<R(const HostView&, const std::string&)>& serve) {
+bool Serve(const char* call, int dirfd, const char* path, R& result,
+           const std::function<R(const HostView&, const std::string&)>& serve) {
     try {
         const std::string p = ViewPath(dirfd, path);
         if (p.empty()) return false;
+        if (HostViewAccessFails(call, p)) {
+            errno = EIO;
+            if constexpr (std::is_pointer_v<R>) result = nullptr;
+            else result = -1;
+            return true;
+        }
         result = serve(*CurrentView(), p);
     } catch (...) {
         errno = ENOMEM;
@@ -160,7 +167,12 @@ int OpenEntry(const HostView& view, const std::string& path, int flags) {
 bool OpenExclusive(int dirfd, const char* path, int flags, int& result) {
     const std::string p = AbsolutePath(dirfd, path);
     if (p.compare(0, 5, "/dev/") != 0 || p.find('/', 5) != std::string::npos) return false;
-    switch (CurrentView()->Exclusive(p)) {
+    const HostView::Claim claim = CurrentView()->Exclusive(p);
+    if (claim != HostView::Claim::NotDescribed && HostViewAccessFails("open-exclusive", p)) {
+        result = Failed(EIO);
+        return true;
+    }
+    switch (claim) {
     case HostView::Claim::NotDescribed: return false;
     case HostView::Claim::Busy: result = Failed(EBUSY); return true;
     case HostView::Claim::Free: result = RealOpen("/dev/null", O_RDONLY | (flags & O_CLOEXEC)); return true;
@@ -218,7 +230,7 @@ int StatxEntry(const HostView& view, const std::string& path, bool follow, struc
 template <typename S>
 int StatAt(const char* name, int dirfd, const char* path, S* out, int flags) {
     int result = 0;
-    if (Serve<int>(dirfd, path, result, [&](const HostView& view, const std::string& p) {
+    if (Serve<int>("stat", dirfd, path, result, [&](const HostView& view, const std::string& p) {
             return StatEntry(view, p, !(flags & AT_SYMLINK_NOFOLLOW), out);
         }))
         return result;
@@ -238,7 +250,7 @@ using GetAttributeFn = ssize_t (*)(const char*, const char*, void*, size_t);
 
 ssize_t AttributeOf(GetAttributeFn real, const char* path, const char* name, void* value, size_t size) {
     ssize_t result = 0;
-    if (Serve<ssize_t>(AT_FDCWD, path, result, [](const HostView& view, const std::string& p) {
+    if (Serve<ssize_t>("getxattr", AT_FDCWD, path, result, [](const HostView& view, const std::string& p) {
             return static_cast<ssize_t>(view.Find(p, false) ? Failed(ENOTSUP) : Failed(ENOENT));
         }))
         return result;
@@ -256,7 +268,7 @@ ssize_t ReadLinkEntry(const HostView& view, const std::string& path, char* buffe
 
 ssize_t ReadLinkAt(int dirfd, const char* path, char* buffer, size_t size) {
     ssize_t result = 0;
-    if (Serve<ssize_t>(dirfd, path, result, [&](const HostView& view, const std::string& p) {
+    if (Serve<ssize_t>("readlink", dirfd, path, result, [&](const HostView& view, const std::string& p) {
             return ReadLinkEntry(view, p, buffer, size);
         }))
         return result;
@@ -319,7 +331,7 @@ bool OpenHostView(int dirfd, const char* path, int flags, int& result) {
         result = Failed(ENOMEM);
         return true;
     }
-    return Serve<int>(dirfd, path, result,
+    return Serve<int>("open", dirfd, path, result,
                       [&](const HostView& view, const std::string& p) { return OpenEntry(view, p, flags); });
 }
 
@@ -337,7 +349,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) DIR* opendir(const char* path) {
     DIR* result = nullptr;
-    if (emu::Serve<DIR*>(AT_FDCWD, path, result, emu::OpenViewDirectory)) return result;
+    if (emu::Serve<DIR*>("opendir", AT_FDCWD, path, result, emu::OpenViewDirectory)) return result;
     static auto real = Next<DIR* (*)(const char*)>("opendir");
     return real(path);
 }
@@ -434,7 +446,7 @@ __attribute__((visibility("default"))) int fstatat64(int dirfd, const char* path
 __attribute__((visibility("default"))) int statx(int dirfd, const char* path, int flags, unsigned int mask,
                                                   struct statx* out) {
     int result = 0;
-    if (emu::Serve<int>(dirfd, path, result, [&](const emu::HostView& view, const std::string& p) {
+    if (emu::Serve<int>("statx", dirfd, path, result, [&](const emu::HostView& view, const std::string& p) {
             return emu::StatxEntry(view, p, !(flags & AT_SYMLINK_NOFOLLOW), out);
         }))
         return result;
@@ -456,7 +468,7 @@ __attribute__((visibility("default"))) ssize_t lgetxattr(const char* path, const
 
 __attribute__((visibility("default"))) int faccessat(int dirfd, const char* path, int mode, int flags) {
     int result = 0;
-    if (emu::Serve<int>(dirfd, path, result, [&](const emu::HostView& view, const std::string& p) {
+    if (emu::Serve<int>("access", dirfd, path, result, [&](const emu::HostView& view, const std::string& p) {
             return emu::AccessEntry(view, p, mode, !(flags & AT_SYMLINK_NOFOLLOW));
         }))
         return result;

@@ -33,6 +33,9 @@ bool BaseDirectory(int dirfd, std::string& dir);
 // of its paths is answered here: true with `result` (a descriptor, or -1 with
 // errno); false leaves the path to the C library.
 bool OpenHostView(int dirfd, const char* path, int flags, int& result);
+// Counts one access to the view (a path it serves) and says whether it is
+// the one QUILLARC_EMU_HOST_VIEW_FAIL makes fail with EIO.
+bool HostViewAccessFails(const char* call, const std::string& path);
 // The next use builds the view again (a new emulator was installed).
 void ForgetHostView();
 

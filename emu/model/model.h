@@ -185,6 +185,7 @@ struct FaultRule {
     uint16_t iocStatus = 0; // reply with this status (no data)
     uint32_t iocLogInfo = 0;
     int truncateReply = -1;  // deliver only this many reply bytes
+    bool halfReply = false;  // deliver the status words and half of the data after them
     int64_t asPageAddress = -1;  // a configuration request answered as if it named this page address
     bool vanish = false;     // the adapter is gone from this request on
     // The message unit posts the reply only after the host has read its

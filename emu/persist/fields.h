@@ -208,6 +208,7 @@ void VisitFields(V& v, FaultRule& f) {
     v.Hex("iocStatus", f.iocStatus);
     v.Hex("iocLogInfo", f.iocLogInfo);
     v.Int("truncateReply", f.truncateReply);
+    v.Bool("halfReply", f.halfReply);
     v.Int("asPageAddress", f.asPageAddress);
     v.Bool("vanish", f.vanish);
     v.Int("lateReply", f.lateReply);

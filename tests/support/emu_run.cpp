@@ -12,13 +12,14 @@
 namespace testsupport {
 
 ScratchDir::ScratchDir() {
-    char pattern[] = "/tmp/quillarc-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/quillarc-test-XXXXXX";
+    const char* made = mkdtemp(&pattern[0]);
     path_ = made != nullptr ? made : "/tmp";
 }
 
 ScratchDir::~ScratchDir() {
-    if (path_.rfind("/tmp/quillarc-test-", 0) == 0) {
+    if (path_.find("/quillarc-test-") != std::string::npos && path_.find('\'') == std::string::npos) {
         const std::string command = "rm -rf '" + path_ + "'";
         if (system(command.c_str()) != 0) {
         }
