@@ -161,53 +161,21 @@ bool SetBootDevice(Controller* c, const BootCommand& command, const BootTarget& 
     return true;
 }
 
-enum class VolumeSearch { kCountFailed, kNotFound, kFound };
-
-// Scans the volumes by index; a record that cannot be fetched is skipped and
-// remembered in fetchFailed.
-VolumeSearch FindVolume(Controller* c, uint32_t volumeId, VolumeInfo& volume, bool& fetchFailed) {
-    fetchFailed = false;
-    uint32_t count = 0;
-    const QvsLib2Status counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (counted != kQvsOk) {
-        PalDebugPrintf(3, "%s: failure getting RAID Volume count; QVSLIB Status = %#010x \n", kProgram, counted);
-        DebugLastStatus();
-        return VolumeSearch::kCountFailed;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = sizeof volume;
-        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, &volume, &size);
-        if (fetched != kQvsOk) {
-            PalDebugPrintf(3, "%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", kProgram, fetched);
-            DebugLastStatus();
-            fetchFailed = true;
-            continue;
-        }
-        if (volume.devHandle == volumeId) return VolumeSearch::kFound;
-    }
-    return VolumeSearch::kNotFound;
-}
-
 int BootVolume(Controller* c, uint32_t argc, char** argv, const BootCommand& command) {
     if (!ArgumentCountIs4(command, argc)) return 0;
     uint32_t volumeId = 0;
     if (!ParseVolumeIdArgument(argv[3], nullptr, &volumeId)) return 0;
     VolumeInfo volume{};
-    bool fetchFailed = false;
-    switch (FindVolume(c, volumeId, volume, fetchFailed)) {
-        case VolumeSearch::kCountFailed:
-            return 0;
-        case VolumeSearch::kNotFound:
-            PalPrintf("%s: Volume specified by \"%s\" is not available!\n", kProgram, argv[3]);
-            return 0;
-        case VolumeSearch::kFound:
-            break;
+    WalkResult unread;
+    switch (FindVolume(&c->adapter.adapterKey, volumeId, &volume, &unread)) {
+        case Seen::Unknown: ReportUnread(unread); return 0;
+        case Seen::Absent: PalPrintf("%s: Volume specified by \"%s\" is not available!\n", kProgram, argv[3]); return 0;
+        case Seen::Found: break;
     }
     if (volume.status.volumeState == page::vol0::kStateFailed) {
         PalPrintf("%s: Volume specified by \"%s\" is in Failed state!\n", kProgram, argv[3]);
         return 0;
     }
-    if (fetchFailed) return 0;
     return SetBootDevice(c, command, BootTarget{kFormWwid, volume.wwid, 0}) ? 1 : 0;
 }
 
@@ -245,9 +213,10 @@ int BootDrive(Controller* c, uint32_t argc, char** argv, const BootCommand& comm
         return 0;
     }
     DeviceInfo device{};
-    if (!GetDeviceInfoFromEncBayNum(c, argv[3], &device)) {
-        PalPrintf("%s: Drive specified by %s is not available. \n", kProgram, argv[3]);
-        return 0;
+    switch (GetDeviceInfoFromEncBayNum(c, argv[3], &device)) {
+        case Seen::Unknown: return 0;
+        case Seen::Absent: PalPrintf("%s: Drive specified by %s is not available. \n", kProgram, argv[3]); return 0;
+        case Seen::Found: break;
     }
     // Without its enclosure's logical identifier the drive cannot be named
     // in the page: refuse before anything is written.

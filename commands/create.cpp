@@ -145,9 +145,12 @@ bool AddDrives(Controller* c, char** argv, const CreateRequest& r, uint32_t coun
     DeviceInfo device{};
     for (uint32_t i = 0; i < count; ++i) {
         const char* text = argv[kFirstDriveArg + i];
-        if (!GetDeviceInfoFromEncBayNum(c, text, &device)) {
-            PalPrintf("%s: Drive specified by %s is not available to create a RAID volume.\n", "QUILLARC", text);
-            return false;
+        switch (GetDeviceInfoFromEncBayNum(c, text, &device)) {
+            case Seen::Unknown: return false;
+            case Seen::Absent:
+                PalPrintf("%s: Drive specified by %s is not available to create a RAID volume.\n", "QUILLARC", text);
+                return false;
+            case Seen::Found: break;
         }
         if ((device.identity.inquiry[0] & 0x1F) == kZonedDeviceType) {
             PalPrintf("%s: Invalid drive type %s specified to create a RAID volume. \n", "QUILLARC", text);
@@ -218,9 +221,14 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
 
     uint32_t available = 0;
     const QvsLib2Status counted = QvsLib2GetDeviceCount(&c->adapter.adapterKey, &available);
+    // A count that could not be made says nothing of how many drives there
+    // are: the creation stops on that, not on a number of drives.
     if (counted != kQvsOk) {
-        PalDebugPrintf(2, "%s: failure getting adapter device count; QVSLIB Status = %#010x \n", "QUILLARC", counted);
-        DebugLastIocStatus(2);
+        WalkResult unread;
+        unread.Note(counted, "adapter device count");
+        ReportUnread(unread);
+        PalPrintf("%s: Volume creation failed.\n", "QUILLARC");
+        return 0;
     }
     if (available == 0) {
         PalPrintf("%s: Insufficient number of drives available to create a RAID volume!\n", "QUILLARC");
@@ -233,10 +241,6 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
     }
     VolumeCreateParams params{};
     FillParams(r, count, params);
-    if (counted != kQvsOk) {
-        PalPrintf("%s: Volume creation failed.\n", "QUILLARC");
-        return 0;
-    }
     if (!AddDrives(c, argv, r, count, params)) return 0;
     if (r.sizeMb != 0 && !noprompt &&
         !AnswerIs("WARNING: You are creating a volume with size other than 'MAX'.\n"

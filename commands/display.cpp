@@ -6,7 +6,7 @@
 #include "commands/list.h"
 #include "commands/os_device.h"
 #include "commands/report.h"
-#include "commands/volume_walk.h"
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
@@ -24,7 +24,10 @@ void ReportVersion(PalFile* file, const char* label, uint32_t version) {
                static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF));
 }
 
-void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2, PalFile* file) {
+// False when a part of the block could not be read: the block then lacks a
+// line, and the report must not pass for whole.
+bool ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2, PalFile* file) {
+    bool whole = true;
     ReportLine(file, "  Volume ID                               : %d\n", v.devHandle);
     if (c->piSupported) ReportPiLines(c, &v.volumeKey, file);
     if (v.name[0] != '\0') ReportLine(file, "  Volume Name                             : %.16s\n", v.name);
@@ -38,6 +41,8 @@ void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2,
     VolumeSize size;
     if (ReadVolumeSize(v, &size)) {
         ReportLine(file, "  Size (in MB)                            : %lld\n", static_cast<long long>(size.bytes >> 20));
+    } else {
+        whole = false;
     }
     if (bios2 != nullptr) {
         if (BootDeviceIs(bios2, page::bios2::kBootDeviceForm, page::bios2::kBootDevice, page::bios2::kFormWwid, v.wwid)) {
@@ -49,16 +54,18 @@ void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2,
     }
     if (v.numMembers > 0) {
         ReportText(file, "  Physical hard disks                     :");
-        // A member that cannot be read is left out.
-        ForEachMember(v, [&](const MemberStep& step) {
+        // A member that cannot be read is left out, and the report fails.
+        const WalkResult members = ForEachMember(v, [&](const MemberStep& step) {
             if (step.record == nullptr) return true;
             ReportLine(file, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", static_cast<int>(step.index),
                        step.record->identity.enclosureHandle, step.record->identity.slot);
             return true;
         });
         ReportText(file, "\n");
+        if (!members.Complete()) whole = false;
     }
     ReportOsDevice(c, v.bus, v.target, file);
+    return whole;
 }
 
 void ReportEnclosure(const uint8_t* encl0, const uint8_t* bios2, PalFile* file) {
@@ -192,20 +199,19 @@ int DisplayControllerInfo(Controller* c, PalFile* file) {
 int DisplayVolumeInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
     ReportSectionHeader(file, "IR Volume information");
     uint32_t count = 0;
-    if (CountVolumes(c, &count) != kQvsOk) return 0;
+    WalkResult result = CountVolumes(&c->adapter.adapterKey, &count);
     // A volume that cannot be read keeps its heading and fails the report;
     // the ones after it are still shown.
-    int result = 1;
-    ForEachVolume(c, count, [&](const VolumeStep& step) {
-        ReportLine(file, "IR volume %d\n", static_cast<int>(step.index + 1));
-        if (step.record == nullptr) {
-            result = 0;
-        } else {
-            ReportVolumeBlock(c, *step.record, bios2, file);
-        }
-        return true;
-    });
-    return result;
+    bool whole = true;
+    if (result.Complete()) {
+        result = ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
+            ReportLine(file, "IR volume %d\n", static_cast<int>(step.index + 1));
+            if (step.record == nullptr || !ReportVolumeBlock(c, *step.record, bios2, file)) whole = false;
+            return true;
+        });
+    }
+    if (!result.Complete()) ReportUnread(result);
+    return result.Complete() && whole ? 1 : 0;
 }
 
 int DisplayEnclosureInfo(Controller* c, const uint8_t* bios2, PalFile* file) {

@@ -26,9 +26,10 @@ int DeleteHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
     if (argc != kDeleteArgCount) return ShowUsage();
     const char* drive = argv[kKeywordArg + 1];
     HotSpareInfo spare{};
-    if (!GetHotSpareInfoFromEncBayNum(c, drive, &spare)) {
-        PalPrintf("%s: The %s is not a valid HotSpare device.\n", "QUILLARC", drive);
-        return 0;
+    switch (GetHotSpareInfoFromEncBayNum(c, drive, &spare)) {
+        case Seen::Unknown: return 0;
+        case Seen::Absent: PalPrintf("%s: The %s is not a valid HotSpare device.\n", "QUILLARC", drive); return 0;
+        case Seen::Found: break;
     }
     if (ask && !ConfirmDataLoss()) return 0;
     if (IsDryRun()) {
@@ -51,9 +52,10 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
     if (argc != kAddArgCount) return ShowUsage();
     const char* drive = argv[kKeywordArg];
     DeviceInfo device{};
-    if (!GetDeviceInfoFromEncBayNum(c, drive, &device)) {
-        PalPrintf("%s: No Device found at %s to create HotSpare.\n", "QUILLARC", drive);
-        return 0;
+    switch (GetDeviceInfoFromEncBayNum(c, drive, &device)) {
+        case Seen::Unknown: return 0;
+        case Seen::Absent: PalPrintf("%s: No Device found at %s to create HotSpare.\n", "QUILLARC", drive); return 0;
+        case Seen::Found: break;
     }
     if (!MayChangeDrive(c, device.identity)) return 0;
     if (ask && !ConfirmDataLoss()) return 0;

@@ -113,8 +113,11 @@ int CmndLocate(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return 0;
     }
     // A bay is worth lighting when it holds a drive in any role.
-    if (!GetDeviceInfoFromEncBayNum(c, argv[3], device.get()) && !GetPhysDiskInfoFromEncBayNum(c, argv[3], disk.get()) &&
-        !GetHotSpareInfoFromEncBayNum(c, argv[3], disk.get())) {
+    Seen seen = GetDeviceInfoFromEncBayNum(c, argv[3], device.get());
+    if (seen == Seen::Absent) seen = GetPhysDiskInfoFromEncBayNum(c, argv[3], disk.get());
+    if (seen == Seen::Absent) seen = GetHotSpareInfoFromEncBayNum(c, argv[3], disk.get());
+    if (seen == Seen::Unknown) return 0;
+    if (seen == Seen::Absent) {
         PalPrintf("%s: Drive specified by %s is not available.\n", "QUILLARC", argv[3]);
         return 0;
     }

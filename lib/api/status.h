@@ -56,6 +56,11 @@ enum : QvsLib2Status {
     // The firmware created the volume, but what it became (its handle's
     // mapping, its page) could not be read: it exists without its object.
     kQvsVolumeCreatedUnread = 772,
+    // The firmware deleted the volume, but the hot spares the deletion left
+    // without a volume to protect could not all be released (or the
+    // controller read again afterwards): the volume is gone, its spares may
+    // not be.
+    kQvsVolumeDeletedSparesKept = 773,
 };
 
 // True when a request may have reached the controller although no answer
