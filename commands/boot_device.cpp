@@ -5,6 +5,7 @@
 #include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "commands/volume_id.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
@@ -122,6 +123,18 @@ void ReportDryRunBoot(const BootCommand& command, const BootTarget& target, bool
     ReportDryRun(what);
 }
 
+// After a write of the page the controller did not confirm: what NVRAM
+// holds now.
+void ReportUnconfirmedBoot(Controller* c, const BootCommand& command, const BootTarget& target) {
+    uint8_t now[kBiosPageCapacity] = {};
+    uint32_t size = 0;
+    const bool reread = ReadBiosPage(c, kPageModeNvram, now, &size) == kQvsOk;
+    char request[48];
+    PalSprintf(request, sizeof request, "the %s change", command.word);
+    ReportUnconfirmed(request, !reread ? Seen::Unknown : SlotNames(now, command.chosen, target) ? Seen::Found : Seen::Absent,
+                      "BIOS page 2 now names the device", "BIOS page 2 does not name the device");
+}
+
 // Reads the current page, frees the other slot when it names the same
 // device (checked against what NVRAM then holds), and writes the chosen slot
 // to NVRAM.
@@ -156,6 +169,7 @@ bool SetBootDevice(Controller* c, const BootCommand& command, const BootTarget& 
     status = WriteBiosPage(c, bios2, size);
     if (status != kQvsOk) {
         DebugPageFailure(command.writeLead, "writing", "BIOS Page 2", status);
+        if (QvsLib2OutcomeUnknown(status)) ReportUnconfirmedBoot(c, command, target);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "commands/device_lists.h"
 #include "commands/in_use_guard.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/pages.h"
 #include "platform/pal.h"
@@ -195,6 +196,22 @@ void ReportDryRunVolume(const CreateRequest& r, char** argv, uint32_t count, con
     PalPrintf("; nothing was changed.\n");
 }
 
+// After a creation the controller did not confirm: the adapter read again,
+// and whether the first drive given is now a member of a volume.
+Seen VolumeNowOn(Controller* c, const char* firstDrive) {
+    uint32_t encl = 0, bay = 0;
+    if (!ReadEnclBay(firstDrive, &encl, &bay) || QvsLib2RescanAdapter(&c->adapter.adapterKey) != kQvsOk)
+        return Seen::Unknown;
+    bool member = false;
+    const WalkResult walked = ForEachEnabledMember(&c->adapter.adapterKey, [&](const MemberStep& step) {
+        member = step.record != nullptr && step.record->identity.enclosureHandle == static_cast<uint16_t>(encl) &&
+                 step.record->identity.slot == static_cast<uint16_t>(bay);
+        return !member;
+    });
+    if (member) return Seen::Found;
+    return walked.Complete() ? Seen::Absent : Seen::Unknown;
+}
+
 }  // namespace
 
 int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
@@ -263,6 +280,11 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
     if (status == kQvsOk) {
         PalPrintf("%s: Volume created successfully.\n", "QUILLARC");
         return 1;
+    }
+    if (!IsDryRun() && QvsLib2OutcomeUnknown(status)) {
+        ReportUnconfirmed("the creation of the volume", VolumeNowOn(c, argv[kFirstDriveArg]),
+                          "a volume now holds the first drive given", "no volume was created");
+        return 0;
     }
     if (status == kQvsVolumeCreatedUnread) {
         // Saying "failed" here would invite a second CREATE on drives that

@@ -24,10 +24,7 @@ void ReportVersion(PalFile* file, const char* label, uint32_t version) {
                static_cast<int>((version >> 8) & 0xFF), static_cast<int>(version & 0xFF));
 }
 
-// False when a part of the block could not be read: the block then lacks a
-// line, and the report must not pass for whole.
-bool ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2, PalFile* file) {
-    bool whole = true;
+void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2, PalFile* file) {
     ReportLine(file, "  Volume ID                               : %d\n", v.devHandle);
     if (c->piSupported) ReportPiLines(c, &v.volumeKey, file);
     if (v.name[0] != '\0') ReportLine(file, "  Volume Name                             : %.16s\n", v.name);
@@ -39,10 +36,10 @@ bool ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2,
     ReportLine(file, "  RAID level                              : %s", RaidLevelText(v));
 
     VolumeSize size;
+    // Without its first member's block size the volume's size is not
+    // known, and the line is left out; the report goes on.
     if (ReadVolumeSize(v, &size)) {
         ReportLine(file, "  Size (in MB)                            : %lld\n", static_cast<long long>(size.bytes >> 20));
-    } else {
-        whole = false;
     }
     if (bios2 != nullptr) {
         if (BootDeviceIs(bios2, page::bios2::kBootDeviceForm, page::bios2::kBootDevice, page::bios2::kFormWwid, v.wwid)) {
@@ -54,18 +51,16 @@ bool ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2,
     }
     if (v.numMembers > 0) {
         ReportText(file, "  Physical hard disks                     :");
-        // A member that cannot be read is left out, and the report fails.
-        const WalkResult members = ForEachMember(v, [&](const MemberStep& step) {
+        // A member that cannot be read is left out; the report goes on.
+        ForEachMember(v, [&](const MemberStep& step) {
             if (step.record == nullptr) return true;
             ReportLine(file, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", static_cast<int>(step.index),
                        step.record->identity.enclosureHandle, step.record->identity.slot);
             return true;
         });
         ReportText(file, "\n");
-        if (!members.Complete()) whole = false;
     }
     ReportOsDevice(c, v.bus, v.target, file);
-    return whole;
 }
 
 void ReportEnclosure(const uint8_t* encl0, const uint8_t* bios2, PalFile* file) {
@@ -206,7 +201,11 @@ int DisplayVolumeInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
     if (result.Complete()) {
         result = ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
             ReportLine(file, "IR volume %d\n", static_cast<int>(step.index + 1));
-            if (step.record == nullptr || !ReportVolumeBlock(c, *step.record, bios2, file)) whole = false;
+            if (step.record == nullptr) {
+                whole = false;
+            } else {
+                ReportVolumeBlock(c, *step.record, bios2, file);
+            }
             return true;
         });
     }

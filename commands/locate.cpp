@@ -6,6 +6,7 @@
 #include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/enclosure_processor.h"
@@ -83,6 +84,13 @@ int SetSlotIdentify(Controller* c, uint32_t enclosure, uint32_t bay, int on) {
     const Outcome write = Exchange(c, sep::kActionWriteStatus, enclosure, bay, written, nullptr);
     if (write == Outcome::ExchangeFailed) {
         PalPrintf("%s: QVI passthru failed for SEP write request. Cannot perform LOCATE.\n", "QUILLARC");
+        // The write may have reached the enclosure: what the slot says now.
+        uint32_t now = 0;
+        const bool reread = Exchange(c, sep::kActionReadStatus, enclosure, bay, 0, &now) == Outcome::Done;
+        const bool lit = (now & sep::kStatusIdentifyRequest) != 0;
+        ReportUnconfirmed("the locate request", !reread ? Seen::Unknown : lit == (on != 0) ? Seen::Found : Seen::Absent,
+                          on ? "the indicator is now on" : "the indicator is now off",
+                          on ? "the indicator is off" : "the indicator is still on");
         return 0;
     }
     if (write == Outcome::Refused) {
