@@ -51,7 +51,7 @@ WalkResult Counted(QvsLib2Status status, const char* what) {
 
 void ReportUnread(const WalkResult& result) {
     PalPrintf("%s: failure getting %s; QVSLIB Status = %#010x \n", "QUILLARC", result.what, result.status);
-    PrintLastIocStatus();
+    PalPrintf("%s: IocStatus = %x IocLogInfo = %x\n", "QUILLARC", result.firmware.iocStatus, result.firmware.iocLogInfo);
 }
 
 WalkResult CountVolumes(const uint32_t* adapterKey, uint32_t* count) {
@@ -91,10 +91,10 @@ WalkResult ForEachEnabledMember(const uint32_t* adapterKey, MemberVisitor visit,
             goOn = visit(member, context);
             return goOn;
         });
-        result.Note(members.status, members.what);
+        result.Note(members);
         return goOn;
     });
-    result.Note(volumes.status, volumes.what);
+    result.Note(volumes);
     return result;
 }
 

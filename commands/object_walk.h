@@ -28,15 +28,23 @@ using DeviceStep = WalkStep<DeviceInfo>;
 
 // How a walk or a look-up ended: complete, or the first read that failed
 // and what it was to read.
+// The firmware's status of the read that failed is kept with it: later reads
+// of the walk would put their own in its place.
 struct WalkResult {
     QvsLib2Status status = kQvsOk;
     const char* what = nullptr;
+    QvsLib2LastStatus firmware{};
 
     bool Complete() const { return status == kQvsOk; }
     void Note(QvsLib2Status failed, const char* reading) {
-        if (status != kQvsOk) return;
+        if (status != kQvsOk || failed == kQvsOk) return;
         status = failed;
         what = reading;
+        QvsLib2GetLastStatus(&firmware);
+    }
+    void Note(const WalkResult& other) {
+        if (status != kQvsOk || other.Complete()) return;
+        *this = other;
     }
 };
 

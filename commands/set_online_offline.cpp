@@ -142,7 +142,7 @@ int OfflineInVolume(Controller* c, const VolumeInfo& volume, uint32_t encl, uint
         }
         return false;
     });
-    unread->Note(walked.status, walked.what);
+    unread->Note(walked);
     return result;
 }
 
@@ -174,7 +174,7 @@ int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) 
     });
     if (result != kNoMatch) return result;
     // The drive may be the member that could not be read.
-    unread.Note(volumes.status, volumes.what);
+    unread.Note(volumes);
     if (!unread.Complete()) {
         ReportUnread(unread);
         return 0;

@@ -69,7 +69,6 @@ enum : QvsLib2Status {
 // fresh read can tell which.
 constexpr bool QvsLib2OutcomeUnknown(QvsLib2Status status) {
     switch (status) {
-        case kQvsFailed:
         case kQvsIoctlFailed:
         case kQvsAdapterDown:
         case kQvsTimeout:

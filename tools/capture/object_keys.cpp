@@ -34,7 +34,7 @@ ObjectKeys CollectObjectKeys(uint32_t adapterKey) {
                 if (member.record != nullptr) keys.drives[member.record->raid.devHandle] = member.record->physDiskKey;
                 return true;
             });
-            keys.unread.Note(members.status, members.what);
+            keys.unread.Note(members);
             return keys.unread.Complete();
         });
     }
