@@ -90,12 +90,13 @@ int OpenController(uint32_t index, Controller** out) {
     // An adapter discovery could not read is there, but nothing it would
     // report (no volumes, no RAID) could be trusted.
     if (found == kQvsAdapterDown && ReportAdapterDown(index)) return 0;
-    if (found == kQvsAdapterUnreadable || found == kQvsAdapterDown) {
-        PalPrintf("%s: Couldn't get controller information!\n", "QUILLARC");
+    if (found == kQvsIndexOutOfRange || found == kQvsNoSuchAdapter) {
+        PalPrintf("%s: Controller with index %d not found!\n", "QUILLARC", static_cast<int>(index));
         return 0;
     }
+    // Any other failure concerns an adapter that is there.
     if (found != kQvsOk) {
-        PalPrintf("%s: Controller with index %d not found!\n", "QUILLARC", static_cast<int>(index));
+        PalPrintf("%s: Couldn't get controller information!\n", "QUILLARC");
         return 0;
     }
 

@@ -57,6 +57,9 @@ bool StartsWith(const char* text, const char* prefix) {
 
 // Printed texts whose severity their opening words tell, whatever the
 // outcome: a note that the command is working is no error when it fails.
+// The UEFI program's notes that it takes each controller from its firmware
+// driver and hands it back belong to every run, failed or not (their
+// failures are texts of their own).
 struct SeverityByPrefix {
     const char* prefix;
     const char* severity;
@@ -65,6 +68,8 @@ constexpr SeverityByPrefix kSeverityByPrefix[] = {
     {"WARNING", "warning"},
     {"NOTE", "info"},
     {"Please wait", "info"},
+    {"Disconnecting the EFI Driver.", "info"},
+    {"QUILLARC: Reconnecting the EFI Driver.", "info"},
 };
 
 const char* SeverityWord(char letter, const char* text, bool failed) {

@@ -91,8 +91,10 @@ int CmndStatus(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     bool ok = true;
     ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
         if (step.record == nullptr) {
-            PalDebugPrintf(3, "%s(%d): failure getting Raid Volume Info for Volume Index=%d; QVSLIB Status = %#010x \n",
-                           "QUILLARC", static_cast<int>(step.index), static_cast<int>(step.index), step.status);
+            // A volume that could not be read is said so: the report ends
+            // at it, and the closing line alone would not say why.
+            PalPrintf("%s(%d): failure getting Raid Volume Info for Volume Index=%d; QVSLIB Status = %#010x \n",
+                      "QUILLARC", static_cast<int>(step.index), static_cast<int>(step.index), step.status);
             DebugLastIocStatus(3);
             ok = false;
         } else if (ok) {

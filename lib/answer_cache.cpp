@@ -76,15 +76,19 @@ bool Succeeded(uint16_t iocStatus) { return iocStatus == iocstatus::kSuccess; }
 struct QuestionKind {
     uint8_t function;
     uint32_t frameSize;  // the least frame the question is read from
+    uint32_t replySize;  // the least reply that holds everything its askers read
     bool (*describe)(const uint8_t* frame, const QvsLib2Request& r, Scope scope, AnswerKey& key);
     bool (*answerStands)(uint16_t iocStatus);
 };
 
 const QuestionKind kQuestionKinds[] = {
-    {function::kConfig, cfg::kRequestSize, DescribeConfig, ConfigAnswerStands},
-    {function::kScsiIo, scsiio::kRequestSize, DescribeScsi, PassthroughIocStatusAccepted},
-    {function::kRaidScsiPassthrough, scsiio::kRequestSize, DescribeScsi, PassthroughIocStatusAccepted},
-    {function::kRaidAction, raidaction::kRequestSize, DescribeRaidAction, Succeeded},
+    {function::kConfig, cfg::kRequestSize, cfg::kReplySize, DescribeConfig, ConfigAnswerStands},
+    {function::kScsiIo, scsiio::kRequestSize, message::kMinimumReplyWithStatus, DescribeScsi,
+     PassthroughIocStatusAccepted},
+    {function::kRaidScsiPassthrough, scsiio::kRequestSize, message::kMinimumReplyWithStatus, DescribeScsi,
+     PassthroughIocStatusAccepted},
+    {function::kRaidAction, raidaction::kRequestSize, raidaction::kReplyDataOffset + raidaction::kReplyDataSize,
+     DescribeRaidAction, Succeeded},
 };
 
 const QuestionKind* KindOf(const QvsLib2Request& r) {
@@ -129,10 +133,14 @@ void Serve(const KeptAnswer& kept, QvsLib2Request& r) {
     CopyOut(r.sense, r.senseLength, kept.Sense(), kept.senseLength);
 }
 
+// A reply cut short is no answer to keep, even where its status came through.
 bool AnswerStands(const QvsLib2Request& r, QvsLib2Status status) {
     if (status != kQvsOk || r.reply == nullptr || r.replyCapacity < message::kMinimumReplyWithStatus) return false;
+    const QuestionKind* kind = KindOf(r);
+    const uint32_t needed = kind->replySize < r.replyCapacity ? kind->replySize : r.replyCapacity;
+    if (!ReplyHolds(r, needed)) return false;
     const uint16_t iocStatus = wire::Get16(r.reply, message::kIocStatus) & message::kStatusMask;
-    return KindOf(r)->answerStands(iocStatus);
+    return kind->answerStands(iocStatus);
 }
 
 void Keep(const QvsLib2Request& r, uint8_t apart) {

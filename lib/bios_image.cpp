@@ -46,6 +46,7 @@ QvsLib2Status Upload(const AdapterObject& adapter, uint32_t offset, uint32_t len
     r.frameLength = requestSize;
     const QvsLib2Status status = QvsLib2IssueRequest(&r);
     if (status != kQvsOk || wire::Get16(replyFrame, message::kIocStatus) != 0) return kQvsFailed;
+    if (actualImageSize != nullptr && !ReplyHolds(r, up::kReplyActualImageSize + 4)) return kQvsFailed;
     if (actualImageSize != nullptr) *actualImageSize = wire::Get32(replyFrame, up::kReplyActualImageSize);
     return kQvsOk;
 }

@@ -32,6 +32,8 @@ bool IsRead(uint8_t action) {
     return action == cfg::kActionReadCurrent || action == cfg::kActionReadDefault || action == cfg::kActionReadNvram;
 }
 
+bool IsWrite(uint8_t action) { return action != cfg::kActionHeader && !IsRead(action); }
+
 QvsLib2Status MapConfigStatus(uint16_t iocStatus) {
     switch (iocStatus & message::kStatusMask) {
         case iocstatus::kConfigInvalidAction: return kQvsConfigInvalidAction;
@@ -72,6 +74,9 @@ QvsLib2Status IssueConfig(uint32_t adapterKey, uint8_t action, PageRequest& page
     if (status != kQvsOk) return status;
     const uint16_t iocStatus = wire::Get16(replyFrame, message::kIocStatus);
     if (iocStatus != 0) return MapConfigStatus(iocStatus);
+    // A header or a read is known by the page header its reply echoes; a
+    // write's success is all its reply has to say.
+    if (!ReplyHolds(r, cfg::kReplySize)) return IsWrite(action) ? kQvsOk : kQvsReplyCutShort;
     PalMemCpy(page.header, replyFrame + cfg::kPageHeader, sizeof page.header);
     page.extLength = wire::Get16(replyFrame, cfg::kExtPageLength);
     return kQvsOk;

@@ -178,8 +178,10 @@ QvsLib2Status QvsLib2GetAdapterInfo(uint32_t index, const uint32_t* adapterKey, 
     const QvsLib2Status found = SelectAdapter(index, adapterKey, &a);
     if (found != kQvsOk) return found;
     const QvsLib2Status status = g_lifecycle->completeAdapterInfo(*a, buffer, size);
-    // Down says more than unreadable: why nothing could be read.
+    // Down says more than unreadable: why nothing could be read. Either
+    // says more than the status of the read that failed: the adapter is
+    // there, only what it is is not known.
     if (AdapterIsDown(*a)) return kQvsAdapterDown;
-    if (status == kQvsOk && a->unreadable) return kQvsAdapterUnreadable;
+    if (a->unreadable) return kQvsAdapterUnreadable;
     return status;
 }

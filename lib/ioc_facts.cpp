@@ -25,6 +25,8 @@ QvsLib2Status QvsLib2GetIocFacts(const uint32_t* adapterKey, void* buffer, uint3
     QvsLib2Request r = MakeRequest(adapter->id.key, request, facts::kRequestSize, replyFrame, kIocFactsSize);
     result = QvsLib2IssueRequest(&r);
     if (result == kQvsOk && wire::Get16(replyFrame, message::kIocStatus) != 0) result = kQvsFailed;
+    // The Facts are kept whole and read anywhere: every byte must be the reply's.
+    if (result == kQvsOk && !ReplyHolds(r, kIocFactsSize)) result = kQvsReplyCutShort;
     // Every controller takes at least one request at a time: Facts without
     // a credit were cut short, and their zeros would read as a firmware
     // without integrated RAID.

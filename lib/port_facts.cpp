@@ -22,6 +22,8 @@ QvsLib2Status QvsLib2GetPortFacts(const uint32_t* adapterKey, uint32_t port, voi
     wire::Put8(request, pf::kPortNumber, static_cast<uint8_t>(port));
     QvsLib2Request r = MakeRequest(adapter->id.key, request, pf::kRequestSize, replyFrame, pf::kReplySize);
     result = IssueServiceRequest(r, status);
+    // The caller gets the reply whole: every byte of it must be the reply's.
+    if (result == kQvsOk && !ReplyHolds(r, pf::kReplySize)) result = kQvsReplyCutShort;
     if (result != kQvsOk) {
         if (size != nullptr) *size = 0;
         return result;

@@ -35,7 +35,8 @@ Names WhatActionNames(uint8_t action) {
 }  // namespace
 
 QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, uint32_t actionData, void* dataOut,
-                              uint32_t* dataOutLength, uint8_t* replyData, Answer answer) {
+                              uint32_t* dataOutLength, uint8_t* replyData, Answer answer, bool* confirmed) {
+    if (confirmed != nullptr) *confirmed = false;
     uint8_t request[raidaction::kRequestSize] = {};
     wire::Put8(request, raidaction::kAction, action);
     wire::Put8(request, message::kFunction, function::kRaidAction);
@@ -56,8 +57,13 @@ QvsLib2Status IssueRaidAction(const RaidActionTarget& target, uint8_t action, ui
     if (status == kQvsOk) {
         if (wire::Get16(replyFrame, message::kIocStatus) != 0) {
             status = kQvsRaidActionFailed;
-        } else if (replyData != nullptr) {
-            PalMemCpy(replyData, replyFrame + raidaction::kReplyDataOffset, raidaction::kReplyDataSize);
+        } else {
+            if (confirmed != nullptr) *confirmed = true;
+            if (replyData != nullptr && !ReplyHolds(r, raidaction::kReplyDataOffset + raidaction::kReplyDataSize)) {
+                status = kQvsReplyCutShort;
+            } else if (replyData != nullptr) {
+                PalMemCpy(replyData, replyFrame + raidaction::kReplyDataOffset, raidaction::kReplyDataSize);
+            }
         }
     }
     if (dataOut != nullptr && dataOutLength != nullptr) *dataOutLength = 0;

@@ -55,9 +55,20 @@ bool PassthroughIocStatusAccepted(uint16_t iocStatus) {
 
 QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request) {
     if (request == nullptr) return kQvsInvalidArgument;
+    // What the buffer held before is no part of this reply: a reply shorter
+    // than the buffer, or none at all, must not show it.
+    if (request->reply != nullptr) PalMemSet(request->reply, 0, request->replyCapacity);
     DropAnswersUnlessRead(*request);
     return TakeReplyStatus(request, Deliver(*request));
 }
+
+uint32_t QvsLib2ReplyLength(const void* reply, uint32_t capacity) {
+    if (reply == nullptr || capacity <= message::kReplyLengthWords) return 0;
+    const uint32_t own = 4u * wire::Get8(reply, message::kReplyLengthWords);
+    return own < capacity ? own : capacity;
+}
+
+uint32_t ReplyLength(const QvsLib2Request& request) { return QvsLib2ReplyLength(request.reply, request.replyCapacity); }
 
 QvsLib2Status TakeReplyStatus(QvsLib2Request* request, QvsLib2Status status) {
     PalMemSet(&request->status, 0, sizeof request->status);
@@ -66,17 +77,22 @@ QvsLib2Status TakeReplyStatus(QvsLib2Request* request, QvsLib2Status status) {
 
     const bool statusReadable = status == kQvsOk && request->signature == kRequestSignature &&
                                 request->replyCapacity >= message::kMinimumReplyWithStatus && request->reply != nullptr;
-    if (statusReadable) {
-        const uint16_t iocStatus = wire::Get16(request->reply, message::kIocStatus);
-        if (iocStatus != 0) {
-            request->status.flags = kStatusHasIocStatus;
-            request->status.iocStatus = iocStatus & message::kStatusMask;
-            if (iocStatus & message::kLogInfoValid) {
-                request->status.flags |= kStatusHasLogInfo;
-                request->status.iocLogInfo = wire::Get32(request->reply, message::kIocLogInfo);
-            }
-            if (g_library != nullptr) g_library->lastStatus = request->status;
+    if (!statusReadable) return status;
+    // A reply that stops before its status says nothing of how the request
+    // went: the firmware may have carried it out or refused it.
+    if (!ReplyHolds(*request, message::kIocStatus + 2)) return kQvsReplyCutShort;
+    const uint16_t iocStatus = wire::Get16(request->reply, message::kIocStatus);
+    if ((iocStatus & message::kLogInfoValid) && !ReplyHolds(*request, message::kIocLogInfo + 4)) {
+        return kQvsReplyCutShort;
+    }
+    if (iocStatus != 0) {
+        request->status.flags = kStatusHasIocStatus;
+        request->status.iocStatus = iocStatus & message::kStatusMask;
+        if (iocStatus & message::kLogInfoValid) {
+            request->status.flags |= kStatusHasLogInfo;
+            request->status.iocLogInfo = wire::Get32(request->reply, message::kIocLogInfo);
         }
+        if (g_library != nullptr) g_library->lastStatus = request->status;
     }
     return status;
 }

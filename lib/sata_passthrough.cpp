@@ -69,6 +69,7 @@ QvsLib2Status QvsLib2SataPassthrough(const uint32_t* /*adapterKey*/, SataPassthr
     rec->status = r.status;
     if (status != kQvsOk) return status;
     if (!PassthroughIocStatusAccepted(wire::Get16(replyFrame, message::kIocStatus))) return kQvsFailed;
+    if (!ReplyHolds(r, frame::kReplyTransferCount + 4)) return kQvsReplyCutShort;
     rec->sasStatus = wire::Get8(replyFrame, frame::kReplySasStatus);
     rec->statusControl = wire::Get32(replyFrame, frame::kReplyStatusControl);
     rec->dataOutLength = wire::Get32(replyFrame, frame::kReplyTransferCount);

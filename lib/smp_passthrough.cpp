@@ -32,6 +32,7 @@ QvsLib2Status QvsLib2SmpPassthrough(const uint32_t* adapterKey, SmpPassthrough* 
     r.timeoutSeconds = rec->timeoutSeconds;
     status = IssueServiceRequest(r, &rec->status);
     if (status != kQvsOk) return status;
+    if (!ReplyHolds(r, fr::kReplySasStatus + 1)) return kQvsReplyCutShort;
     rec->sasStatus = wire::Get8(replyFrame, fr::kReplySasStatus);
     const uint32_t length = wire::Get16(replyFrame, fr::kReplyResponseDataLength);
     rec->responseLength = length < rec->responseCapacity ? length : rec->responseCapacity;

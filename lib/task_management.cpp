@@ -73,6 +73,7 @@ QvsLib2Status QvsLib2TaskManagement(const uint32_t* adapterKey, const uint32_t* 
     QvsLib2Request r = MakeRequest(adapter->id.key, request, tm::kRequestSize, replyFrame, tm::kReplySize);
     QvsLib2LastStatus block{};
     status = IssueServiceRequest(r, &block);
+    if (status == kQvsOk && !ReplyHolds(r, tm::kReplyTerminationCount + 4)) status = kQvsReplyCutShort;
     if (reply != nullptr) {
         reply->status = block;
         reply->responseCode = wire::Get8(replyFrame, tm::kReplyResponseCode);

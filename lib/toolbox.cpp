@@ -53,6 +53,7 @@ QvsLib2Status QvsLib2ToolboxDiagCommand(const uint32_t* adapterKey, const char* 
     r.dataIn = room != 0 ? output : nullptr;
     r.dataInLength = room;
     result = IssueServiceRequest(r, status);
+    if (result == kQvsOk && !ReplyHolds(r, tb::kDiagReplyOutputLength + 4)) result = kQvsReplyCutShort;
     uint32_t length = 0;
     if (result == kQvsOk) {
         length = wire::Get32(replyFrame, tb::kDiagReplyOutputLength);

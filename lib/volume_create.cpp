@@ -376,8 +376,11 @@ QvsLib2Status Create(Request& r, uint32_t* volumeKey) {
     }
     uint32_t length = kCreationStructFixed + r.n * kCreationMemberSize;
     uint8_t replyData[raidaction::kReplyDataSize] = {};
+    bool confirmed = false;
     QvsLib2Status status = IssueRaidAction({&a, 0, 0}, raidaction::kCreateVolume, p.enablePi ? kCreatePiVolume : 0,
-                                           structure, &length, replyData);
+                                           structure, &length, replyData, Answer::Fresh, &confirmed);
+    // The firmware said it made the volume, but its handle did not come.
+    if (status == kQvsReplyCutShort && confirmed) return kQvsVolumeCreatedUnread;
     if (status != kQvsOk) return status;
     // From here on the volume exists whatever fails: a failure must not
     // read as a volume that was not created.

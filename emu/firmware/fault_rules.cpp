@@ -105,8 +105,14 @@ bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply) {
     return false;
 }
 
+// A firmware that sends a short reply says so: the length byte of what it
+// sent counts the whole dwords it sent. A cut that leaves no length byte
+// says nothing.
 void ApplyReplyTruncation(int bytes, Reply& reply) {
-    if (bytes >= 0 && reply.frame.size() > static_cast<size_t>(bytes)) reply.frame.resize(static_cast<size_t>(bytes));
+    if (bytes < 0 || reply.frame.size() <= static_cast<size_t>(bytes)) return;
+    reply.frame.resize(static_cast<size_t>(bytes));
+    if (reply.frame.size() > layout::message::kReplyLengthWords)
+        Put8(reply.frame, layout::message::kReplyLengthWords, static_cast<uint8_t>(reply.frame.size() / 4));
 }
 
 }  // namespace emu

@@ -136,7 +136,16 @@ void CheckModel(const Model& model) {
         for (size_t i = 0; i < a.expanders.size(); ++i)
             claim(a.expanders[i].handle, at + ".expanders[" + std::to_string(i) + "]");
         // Every request finds a drive's port by climbing its expanders to
-        // the IOC: a loop of parents would have it climb forever.
+        // the IOC: a parent that is no expander would leave it nowhere, and
+        // a loop of parents would have it climb forever.
+        for (size_t i = 0; i < a.expanders.size(); ++i) {
+            const Expander& own = a.expanders[i];
+            if (own.parentHandle != 0 && FindExpander(a, own.parentHandle) == nullptr)
+                Fail(at + ".expanders[" + std::to_string(i) + "].parent: expander " + std::to_string(own.handle) +
+                     " hangs from handle " + std::to_string(own.parentHandle) + ", which is " +
+                     (FindDevice(a, own.parentHandle) != nullptr ? "a device" : "no expander") +
+                     " (the chain must end at the IO unit, parent 0)");
+        }
         for (size_t i = 0; i < a.expanders.size(); ++i) {
             const Expander* e = &a.expanders[i];
             for (size_t steps = 0; e != nullptr && e->parentHandle != 0; ++steps) {

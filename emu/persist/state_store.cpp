@@ -136,7 +136,9 @@ void StateStore::Lock() {
     const std::string lockPath = path_ + ".lock";
     for (;;) {
         if (lockFd_ < 0) {
-            lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            createdLock_ = lockFd_ >= 0;
+            if (lockFd_ < 0) lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (lockFd_ < 0) throw TopologyError(ErrnoText("cannot open lock file", lockPath));
         }
         WaitForLock(lockPath);
@@ -170,6 +172,18 @@ void StateStore::RemoveStaleTemporaries() const {
 
 void StateStore::Unlock() {
     if (lockFd_ >= 0) ::flock(lockFd_, LOCK_UN);
+}
+
+void StateStore::UnlockAfterRefusal() {
+    // A file refused is left as it was found: a lock file this store made
+    // beside it goes again, still held, so a process waiting on it looks
+    // for the path once more (Lock) instead of keeping a removed file.
+    const std::string lockPath = path_ + ".lock";
+    struct stat held, named;
+    if (createdLock_ && lockFd_ >= 0 && ::fstat(lockFd_, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        ::unlink(lockPath.c_str());
+    Unlock();
 }
 
 void StateStore::Refresh(Model& model, const Model& topology) {
@@ -278,7 +292,7 @@ void StateStore::Reset() {
     try {
         RemoveStateFile();
     } catch (...) {
-        Unlock();
+        UnlockAfterRefusal();
         throw;
     }
     Unlock();
@@ -298,7 +312,7 @@ void StateStore::Validate(const std::string& path, const std::string& digest, do
             ParseState(text, path, digest);
         }
     } catch (...) {
-        store.Unlock();
+        store.UnlockAfterRefusal();
         throw;
     }
     store.Unlock();

@@ -47,6 +47,7 @@ private:
     void Lock();
     void WaitForLock(const std::string& lockPath);
     void Unlock();
+    void UnlockAfterRefusal();
     void Refresh(Model& model, const Model& topology);
     void Save(const Model& model);
     void RemoveStaleTemporaries() const;
@@ -55,6 +56,7 @@ private:
     std::string path_;
     std::string digest_;
     int lockFd_ = -1;
+    bool createdLock_ = false;  // the lock file held was made by this store
     double lockWaitSeconds_ = -1;
     bool loaded_ = false;
     // Identity of the file last loaded or written, to notice other writers.

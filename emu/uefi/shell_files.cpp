@@ -2,6 +2,7 @@
 // working directory as the shell's current directory.
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "emu/uefi/stand_in_internal.h"
@@ -36,7 +37,13 @@ EFI_STATUS EFIAPI CloseFile(SHELL_FILE_HANDLE handle) {
 EFI_STATUS EFIAPI DeleteFile(SHELL_FILE_HANDLE handle) {
     File* f = Of(handle);
     std::fclose(f->stream);
-    const bool removed = ::unlink(f->path.c_str()) == 0;
+    // A volume holds files only: a host device such as /dev/full is served
+    // for writing, but never unlinked (run as root, that would remove the
+    // machine's device node and leave a plain file in its place).
+    struct stat named;
+    const bool device = ::lstat(f->path.c_str(), &named) == 0 && (S_ISCHR(named.st_mode) || S_ISBLK(named.st_mode) ||
+                                                                 S_ISFIFO(named.st_mode) || S_ISSOCK(named.st_mode));
+    const bool removed = !device && ::unlink(f->path.c_str()) == 0;
     delete f;
     return removed ? EFI_SUCCESS : EFI_WARN_DELETE_FAILURE;
 }

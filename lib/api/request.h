@@ -54,4 +54,9 @@ QvsLib2Request MakeRequest(uint32_t adapterKey, void* frame, uint32_t frameLengt
 // and the last status, not as a failed call.
 QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request);
 QvsLib2Status QvsLib2GetLastStatus(QvsLib2LastStatus* status);
+// The bytes of a reply that its own length (its message length byte, in
+// 4-byte words) covers, never more than capacity. A field past them was not
+// sent: a caller that reads its own frame's reply past the status checks
+// this first.
+uint32_t QvsLib2ReplyLength(const void* reply, uint32_t capacity);
 QvsLib2Status QvsLib2GetLibraryVersion(QvsLib2LibraryVersion* version);

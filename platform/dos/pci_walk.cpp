@@ -75,8 +75,7 @@ QvsLib2Status PalWalkPci(uint32_t discoveryFlags) {
                 continue;
             }
             const QvsLib2Status status = AddPciFunction(f, discoveryFlags);
-            if (status == kQvsNotReady) return status;
-            if (status == kQvsNoMemory) {
+            if (status != kQvsOk) {
                 remembered = status;
                 break;
             }

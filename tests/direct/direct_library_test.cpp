@@ -2,6 +2,7 @@
 // the first information completion that starts the message unit, the
 // adapter record of the direct programs, device numbering and teardown.
 #include <cstring>
+#include <functional>
 
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
@@ -188,6 +189,36 @@ TEST_F(DirectLibrary, ControllerDownAtDiscovery) {
     EXPECT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsAdapterDown);
     EXPECT_EQ(info.firmwareVersion, 0u);
     EXPECT_EQ(QvsLib2GetAdapterInfo(1, nullptr, &info, sizeof info), kQvsOk);
+}
+
+// Nor does one that could not be brought up or read: it keeps its number
+// and its record from the bus, is never started, and is unreadable, never
+// missing. The same for the controller whose queues could not be started.
+TEST_F(DirectLibrary, UnreadableControllerHidesNone) {
+    const auto factsUnread = [this] { machine_->Unit(0).SetFault(emu::MuFault::NoAck); };
+    const auto initRefused = [this] {
+        emu::FaultRule rule;
+        rule.function = 2;
+        rule.iocStatus = 0x0004;
+        Model(0).faults = {rule};
+    };
+    for (const auto& makeSick : {std::function<void()>(factsUnread), std::function<void()>(initRefused)}) {
+        Start();
+        makeSick();
+        EXPECT_EQ(Discover(), kQvsOk);
+        EXPECT_EQ(count_, 2u);
+        AdapterInfo info{};
+        EXPECT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsAdapterUnreadable);
+        EXPECT_EQ(info.pciDeviceId, 0x0C21u);
+        EXPECT_EQ(info.pciLocation, 3u << 8);
+        EXPECT_EQ(QvsLib2GetAdapterInfo(0, nullptr, &info, sizeof info), kQvsAdapterUnreadable);
+        uint8_t facts[68] = {};
+        uint32_t size = sizeof facts;
+        EXPECT_NE(QvsLib2GetIocFacts(&info.adapterKey, facts, &size, nullptr), kQvsOk);
+        EXPECT_EQ(QvsLib2GetAdapterInfo(1, nullptr, &info, sizeof info), kQvsOk);
+        EXPECT_EQ(info.pciDeviceId, 0x0C41u);
+        QvsLib2Teardown();
+    }
 }
 
 TEST_F(DirectLibrary, TeardownGivesBackEveryBuffer) {

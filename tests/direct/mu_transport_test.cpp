@@ -141,28 +141,51 @@ TEST_F(Reset, KeyThatNeverUnlocksEndsAfterTheBound) {
 struct ProbeFault {
     const char* name;
     MuFault fault;
-    QvsLib2Status uefi;
-    QvsLib2Status dos;
+    QvsLib2Status status;
 };
 
 class ProbeFaults : public DirectTest, public ::testing::WithParamInterface<ProbeFault> {};
 
-TEST_P(ProbeFaults, EndInTheBuildsStatus) {
+// Both programs tell a controller held in RESET (a reset that never
+// finishes leaves it so) from one whose Facts could not be read; neither
+// is a reason to stop looking for the others, which is discovery's affair.
+TEST_P(ProbeFaults, TellDownFromUnread) {
     MuAdapter& mu = Mu(0);
     machine_->Unit(0).SetFault(GetParam().fault);
-    EXPECT_EQ(MuProbe(mu), profile::kUefi ? GetParam().uefi : GetParam().dos);
+    EXPECT_EQ(MuProbe(mu), GetParam().status);
     // Whatever failed, nothing of the Facts is half-stored.
     const uint8_t zero[68] = {};
     EXPECT_EQ(0, memcmp(mu.iocFacts, zero, sizeof zero));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ProbeFaults,
-    ::testing::Values(ProbeFault{"ResetBitStuck", MuFault::ResetBitStuck, kQvsNotReady, kQvsNotReady},
-                      ProbeFault{"NeverReady", MuFault::NeverReady, kQvsNotReady, kQvsNotReady},
-                      ProbeFault{"DoorbellInUse", MuFault::DoorbellInUse, kQvsNotReady, kQvsOk},
-                      ProbeFault{"NoAck", MuFault::NoAck, kQvsNotReady, kQvsOk}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ProbeFaults,
+                         ::testing::Values(ProbeFault{"ResetBitStuck", MuFault::ResetBitStuck, kQvsAdapterDown},
+                                           ProbeFault{"NeverReady", MuFault::NeverReady, kQvsAdapterDown},
+                                           ProbeFault{"DoorbellInUse", MuFault::DoorbellInUse, kQvsFailed},
+                                           ProbeFault{"NoAck", MuFault::NoAck, kQvsFailed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Facts the firmware refuses, or cuts short, would size the queues from
+// zeros: they are not stored.
+TEST_F(Reset, RefusedOrShortFactsAreNotStored) {
+    emu::FaultRule refused;
+    refused.function = 3;
+    refused.iocStatus = 0x0004;
+    emu::FaultRule cutShort;
+    cutShort.function = 3;
+    cutShort.truncateReply = 24;
+    for (const emu::FaultRule& rule : {refused, cutShort}) {
+        SCOPED_TRACE(rule.iocStatus);
+        Start();
+        Model(0).faults = {rule};
+        MuAdapter mu{};
+        mu.window = machine_->Window(0);
+        EXPECT_EQ(MuProbe(mu), kQvsFailed);
+        const uint8_t zero[68] = {};
+        EXPECT_EQ(0, memcmp(mu.iocFacts, zero, sizeof zero));
+        MuRelease(mu);
+    }
+}
 
 using Initialisation = DirectTest;
 
@@ -276,12 +299,16 @@ QvsLib2Status ScsiToSlot3(MuAdapter& mu, uint8_t opcode, uint8_t* reply, uint8_t
     return MuIssueRequest(mu, r);
 }
 
-TEST_F(Requests, ScsiSuccessWithoutFrameLeavesTheReplyAlone) {
+// The caller judges every reply by its own length, so a success that came
+// without a frame is written out as a whole reply saying success.
+TEST_F(Requests, ScsiSuccessWithoutFrameIsAWholeSuccessReply) {
     MuAdapter& mu = Started(0);
     uint8_t reply[52], sense[32] = {};
     memset(reply, 0xEE, sizeof reply);
     ASSERT_EQ(ScsiToSlot3(mu, 0x00, reply, sense), kQvsOk);  // TEST UNIT READY
-    for (uint8_t b : reply) ASSERT_EQ(b, 0xEE);
+    EXPECT_EQ(reply[2] * 4u, sizeof reply);
+    EXPECT_EQ(reply[3], 0x00);
+    for (size_t i = 4; i < sizeof reply; ++i) ASSERT_EQ(reply[i], 0) << i;
     EXPECT_EQ(mu.queues.replyFreeHostIndex, 1u);  // no frame was taken
     EXPECT_EQ(mu.queues.replyPostHostIndex, 1u);
 }
@@ -474,6 +501,35 @@ INSTANTIATE_TEST_SUITE_P(
                                R"("action": 0, "iocStatus": "0x0022", "lateReply": 0)", true},
                       LateCase{"SlowButInTime", R"("action": 1, "lateReply": 60)", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The frame still holds a longer refusal when the next reply comes cut
+// after 8 bytes: the caller gets those 8, the rest of its buffer cleared.
+// A reply cut before its length byte answers nothing, whatever the frame
+// held before.
+TEST_F(Requests, CutReplyGivesOnlyItsOwnBytes) {
+    MuAdapter& mu = Started(0);
+    emu::FaultRule refuse;
+    refuse.function = 0x04;
+    refuse.count = 1;
+    refuse.iocStatus = 0x0022;
+    emu::FaultRule cut = refuse;
+    cut.iocStatus = 0;
+    cut.truncateReply = 8;
+    emu::FaultRule noLength = cut;
+    noLength.truncateReply = 2;
+    Model(0).faults = {refuse, cut, noLength};
+    const uint8_t header[4] = {0, 0, 1, 0};  // IO unit page 1
+    uint8_t reply[24];
+    memset(reply, 0xEE, sizeof reply);
+    ASSERT_EQ(ConfigExchange(mu, 0, header, reply, nullptr, 0, 1), kQvsOk);
+    EXPECT_EQ(wire::Get16(reply, 14), 0x0022);
+    memset(reply, 0xEE, sizeof reply);
+    ASSERT_EQ(ConfigExchange(mu, 0, header, reply, nullptr, 0, 1), kQvsOk);
+    EXPECT_EQ(reply[2], 2);
+    EXPECT_EQ(reply[3], 0x04);
+    for (size_t i = 8; i < sizeof reply; ++i) EXPECT_EQ(reply[i], 0) << i;
+    EXPECT_EQ(ConfigExchange(mu, 0, header, reply, nullptr, 0, 1), kQvsFailed);
+}
 
 // A controller that never answers holds every slot in the end: a request
 // then waits its timeout for one to come free and is not sent.

@@ -69,6 +69,8 @@ class Machine:
         VALIDATOR.validate(document)
         if UEFI:
             texts = [line[1] for line in DRIVER_HANDOVER]
+            # Notes of every run, whether the command fails or not.
+            assert all(m["severity"] == "info" for m in document["messages"] if m["text"] in texts), document
             document["messages"] = [m for m in document["messages"] if m["text"] not in texts]
         assert document["quillarc"]["exit_status"] == rc, (args, rc)
         assert document["result"]["success"] == (rc == 0)

@@ -68,8 +68,8 @@ std::string FileText(const std::string& linuxText);
 // A file on a full disk for the program under test, and what its run needs
 // for that: the Linux and DOS programs write host files, and /dev/full
 // takes none of their writes; the UEFI program writes through its stand-in
-// firmware, whose volume is made full instead (its shell would replace a
-// host device file with a plain one).
+// firmware, whose volume is made full instead (a firmware's volume has no
+// device files).
 struct FullDiskFile {
     std::string name;
     std::vector<EnvChange> env;

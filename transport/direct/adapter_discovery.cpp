@@ -99,33 +99,42 @@ QvsLib2Status AddPciFunction(const PciFunction& f, uint32_t flags) {
     mu->currentGeneration = a->currentGeneration != 0;
     const QvsLib2Status probed = MuProbe(*mu);
     PalMemCpy(a->iocFacts, mu->iocFacts, sizeof a->iocFacts);
-    return probed;
+    // Without its Facts nothing the controller is can be known, and its
+    // queues cannot be sized; it keeps its number all the same, so the
+    // controllers after it are found and keep theirs.
+    if (probed != kQvsOk) a->unreadable = 1;
+    return kQvsOk;
 }
 
 namespace {
 
 void FindAdapters(uint32_t flags, QvsLib2Status& running) { running = PalWalkPci(flags); }
 
+// Whatever goes wrong here, the adapter stays one the caller can list: a
+// failure marks it down or unreadable, and its record still goes out.
 QvsLib2Status CompleteAdapterInfo(AdapterObject& a, AdapterInfo* buffer, uint32_t size) {
     const bool down = LeftDown(a);
     if (!down && a.informationComplete) {
         CopyRecordOut(&a.info, sizeof a.info, buffer, &size);
         return kQvsOk;
     }
-    if (!down) {
-        const QvsLib2Status started = MuInitialize(TransportOf(a), g_library->discoveryFlags);
-        if (started != kQvsOk) return started;
+    // Queues are started once, and only on Facts that were read.
+    bool started = false;
+    if (!down && !a.unreadable) {
+        started = MuInitialize(TransportOf(a), g_library->discoveryFlags) == kQvsOk;
+        // It may have faulted on the way; otherwise what it is stays unknown.
+        if (!started && !LeftDown(a)) a.unreadable = 1;
     }
     a.informationComplete = 1;
     FillRecord(a);
-    if (!down) {
+    if (started) {
         ReadBiosVersion(a);
         ReadIoUnitPage7(a);
         DetermineIrEnabled(a);
         a.info.irEnabled = a.irEnabled;
     }
     CopyRecordOut(&a.info, sizeof a.info, buffer, &size);
-    if (down) return kQvsOk;
+    if (!started) return kQvsOk;
     const QvsLib2Status scanned = ScanAdapter(a);
     // Asked again later in the run, the adapter must not pass for one with
     // the devices and volumes the failed scan left out.

@@ -70,11 +70,20 @@ constexpr uint32_t kLargestHandshake = 128;
 bool MuHandshakeMessage(MuAdapter& adapter, const uint8_t* request, uint32_t requestBytes, uint8_t* reply,
                         uint32_t replyCapacity, uint32_t timeoutSeconds);
 
+// Whether a reply read by MuHandshakeMessage says it has its first `bytes`
+// bytes (its message length byte, in 4-byte words).
+inline bool MuHandshakeReplyHolds(const uint8_t* reply, uint32_t bytes) {
+    return 4u * reply[message::kReplyLengthWords] >= bytes;
+}
+
 // False when DiagControl never reports write enable within the bound.
 bool MuUnlockDiag(MuAdapter& adapter);
 bool MuDiagReset(MuAdapter& adapter, bool waitForReady);
 
-// Discovery: reset the controller and read its IOC Facts.
+// Discovery: reset the controller and read its IOC Facts. 0 when the Facts
+// were stored; kQvsAdapterDown for a controller in FAULT or RESET (left as
+// found, or so again after our reset); another status when it could not be
+// brought up or read. The Facts stay zero unless 0.
 QvsLib2Status MuProbe(MuAdapter& adapter);
 // First information completion: queues, IOC Init, OPERATIONAL, ports.
 QvsLib2Status MuInitialize(MuAdapter& adapter, uint32_t discoveryFlags);

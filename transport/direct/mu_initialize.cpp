@@ -61,10 +61,11 @@ void BuildIocInit(const MuAdapter& a, uint8_t* m) {
     wire::Put64(m, iocinit::kReplyFreeQueue, q.replyFreeQueue.device);
 }
 
+// A reply that stops before its status accepted nothing.
 bool MessageAccepted(MuAdapter& a, const uint8_t* request, uint32_t requestBytes, uint32_t replyBytes) {
     uint8_t reply[kLargestHandshake] = {};
     return MuHandshakeMessage(a, request, requestBytes, reply, replyBytes, kBuild.handshakeSeconds) &&
-           wire::Get16(reply, message::kIocStatus) == 0;
+           MuHandshakeReplyHolds(reply, message::kIocStatus + 2) && wire::Get16(reply, message::kIocStatus) == 0;
 }
 
 void WaitOperational(MuAdapter& a) {

@@ -19,12 +19,11 @@ struct BuildDifferences {
     QvsLib2Status replyTimeout;  // status of a request the controller never answers
     bool registersMayFail;       // register access through a firmware service
     bool probeSkipsDownController;  // a controller in RESET or FAULT is left as found
-    bool factsFailureEndsDiscovery;
     bool readBackReplyPostIndex;    // flushes the posted write
 };
 
-constexpr BuildDifferences kUefiDifferences{512, 51200, 51200, true, true, kQvsTimeout, true, true, true, true};
-constexpr BuildDifferences kDosDifferences{10, 1000, 1000, false, false, kQvsFailed, false, false, false, false};
+constexpr BuildDifferences kUefiDifferences{512, 51200, 51200, true, true, kQvsTimeout, true, true, true};
+constexpr BuildDifferences kDosDifferences{10, 1000, 1000, false, false, kQvsFailed, false, false, false};
 
 inline constexpr const BuildDifferences& kBuild = profile::kUefi ? kUefiDifferences : kDosDifferences;
 

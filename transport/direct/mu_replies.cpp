@@ -46,6 +46,11 @@ void Copy(void* to, const void* from, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) d[i] = s[i];
 }
 
+void Fill(void* to, uint8_t value, uint32_t n) {
+    auto* d = static_cast<uint8_t*>(to);
+    for (uint32_t i = 0; i < n; ++i) d[i] = value;
+}
+
 uint32_t Smaller(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
 bool CarriesSense(uint8_t function) {
@@ -58,6 +63,9 @@ QvsLib2Status Consume(MuAdapter& a, const Posted& d) {
     MuState& q = a.queues;
     QvsLib2Status status = kQvsOk;
     if (NamesOurFrame(a, d)) {
+        // Its header is cleared before it goes back: a later reply that
+        // stops before its own length byte must not show this one's.
+        Fill(q.replyFramePool.host, 0, message::kFunction + 1);
         q.replyFreeHostIndex = Advance(q.replyFreeHostIndex);
         if (!PalRegWrite32(a.window, reg::kReplyFreeIndex, q.replyFreeHostIndex)) status = kQvsFailed;
     }
@@ -77,15 +85,33 @@ QvsLib2Status DropOwed(MuAdapter& a, const Posted& d) {
 }
 
 // The reply frame is read before the frame goes back: the controller may
-// fill it with the next reply as soon as it has it.
+// fill it with the next reply as soon as it has it. Only as much as the
+// reply's own length says is this reply's; the rest of the caller's buffer
+// is cleared, so that nothing of an earlier reply passes for part of it.
 void CopyReplyFrame(MuAdapter& a, uint16_t slot, QvsLib2Request& r) {
     const MuState& q = a.queues;
     if (r.reply == nullptr) return;
     const auto* replyFrame = static_cast<const uint8_t*>(q.replyFramePool.host);
-    Copy(r.reply, replyFrame, Smaller(r.replyCapacity, MuReplyFrameBytes(a)));
-    if (kBuild.senseBuffer && r.sense != nullptr && CarriesSense(wire::Get8(replyFrame, message::kFunction)) &&
+    const uint32_t own = Smaller(4u * wire::Get8(replyFrame, message::kReplyLengthWords), MuReplyFrameBytes(a));
+    const uint32_t taken = Smaller(r.replyCapacity, own);
+    Copy(r.reply, replyFrame, taken);
+    Fill(static_cast<uint8_t*>(r.reply) + taken, 0, r.replyCapacity - taken);
+    if (kBuild.senseBuffer && r.sense != nullptr && own > scsiio::kReplyScsiState &&
+        CarriesSense(wire::Get8(replyFrame, message::kFunction)) &&
         (wire::Get8(replyFrame, scsiio::kReplyScsiState) & scsiio::kStateSenseValid)) {
         Copy(r.sense, MuSlotHost(q.senseBuffer, kSenseBufferBytes, slot), Smaller(r.senseLength, kSenseBufferBytes));
+    }
+}
+
+// A SCSI request that completed without a frame succeeded in full; the
+// caller's reply says so in a reply of its own length, as any reply does.
+void WriteFramelessSuccess(const MuAdapter& a, uint8_t function, QvsLib2Request& r) {
+    if (r.reply == nullptr) return;
+    Fill(r.reply, 0, r.replyCapacity);
+    const uint32_t words = Smaller(Smaller(r.replyCapacity, MuReplyFrameBytes(a)) / 4, 0xFF);
+    if (r.replyCapacity > message::kFunction) {
+        wire::Put8(r.reply, message::kReplyLengthWords, static_cast<uint8_t>(words));
+        wire::Put8(r.reply, message::kFunction, function);
     }
 }
 
@@ -96,8 +122,8 @@ QvsLib2Status TakeOurs(MuAdapter& a, const Posted& d, uint8_t function, QvsLib2R
     // function it answers.
     const auto* replyFrame = static_cast<const uint8_t*>(a.queues.replyFramePool.host);
     const bool answers = WithFrame(d) ? wire::Get8(replyFrame, message::kFunction) == function : CarriesSense(function);
-    // A SCSI success without a frame leaves the caller's reply as it was.
     if (answers && WithFrame(d)) CopyReplyFrame(a, d.slot, r);
+    if (answers && !WithFrame(d)) WriteFramelessSuccess(a, function, r);
     const QvsLib2Status taken = Consume(a, d);
     return answers ? taken : kQvsFailed;
 }

@@ -69,23 +69,24 @@ bool MuDiagReset(MuAdapter& a, bool waitForReady) {
 }
 
 QvsLib2Status MuProbe(MuAdapter& a) {
-    if (kBuild.probeSkipsDownController) {
-        const uint32_t s = MuStateOf(MuReadState(a));
-        // Left as found: listed with zero Facts, never started.
-        if (s == state::kReset || s == state::kFault) return kQvsOk;
-    }
+    // Left as found: listed with zero Facts, never started.
+    if (kBuild.probeSkipsDownController && MuIsDown(MuReadState(a))) return kQvsAdapterDown;
     if (!MuDiagReset(a, true)) {
-        // Firmware that faults again after the reset is a controller in
-        // FAULT, not a failed discovery: it stays listed as such (Facts
-        // zero, never started) and the controllers after it are still found.
-        return MuStateOf(MuReadState(a)) == state::kFault ? kQvsOk : kQvsNotReady;
+        // Firmware that faults again, or stays held in reset, after our
+        // reset is down, not a failed discovery; anything else is a
+        // controller we could not bring up.
+        return MuIsDown(MuReadState(a)) ? kQvsAdapterDown : kQvsNotReady;
     }
     uint8_t request[facts::kRequestSize] = {};
     wire::Put8(request, message::kFunction, function::kIocFacts);
     uint8_t reply[kIocFactsSize] = {};
-    if (!MuHandshakeMessage(a, request, sizeof request, reply, sizeof reply, kBuild.handshakeSeconds)) {
-        return kBuild.factsFailureEndsDiscovery ? kQvsNotReady : kQvsOk;
+    // Facts cut short would leave the frame sizes, and the rest, zero.
+    if (!MuHandshakeMessage(a, request, sizeof request, reply, sizeof reply, kBuild.handshakeSeconds) ||
+        !MuHandshakeReplyHolds(reply, kIocFactsSize)) {
+        return kQvsFailed;
     }
+    // A refusal carries no Facts: its zeros would pass for frame sizes.
+    if ((wire::Get16(reply, message::kIocStatus) & message::kStatusMask) != iocstatus::kSuccess) return kQvsFailed;
     for (uint32_t i = 0; i < kIocFactsSize; ++i) a.iocFacts[i] = reply[i];
     return kQvsOk;
 }

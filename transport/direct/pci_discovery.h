@@ -34,6 +34,7 @@ bool PciDeviceWanted(uint16_t deviceId, uint32_t discoveryFlags);
 // discovery flags ask for (the platform prepares only those for access).
 bool PciFunctionWanted(uint16_t vendorId, uint16_t deviceId, uint32_t discoveryFlags);
 
-// Library side: 0 for a function that is not one of ours; otherwise the
-// adapter is listed and probed, and the probe's status returned.
+// Library side: a function of ours is listed and probed. A probe that
+// fails leaves the adapter listed, down or unreadable, in its place in the
+// numbering; only a failure to list it (no memory) is returned.
 QvsLib2Status AddPciFunction(const PciFunction& function, uint32_t discoveryFlags);

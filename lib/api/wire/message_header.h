@@ -6,10 +6,11 @@
 #include <stdint.h>
 
 namespace message {
-constexpr uint32_t kFunction = 3;       // u8, request and reply
-constexpr uint32_t kMessageFlags = 7;   // u8, request
-constexpr uint32_t kIocStatus = 14;     // u16, reply
-constexpr uint32_t kIocLogInfo = 16;    // u32, reply
+constexpr uint32_t kReplyLengthWords = 2;  // u8, reply: its own length in 4-byte words
+constexpr uint32_t kFunction = 3;          // u8, request and reply
+constexpr uint32_t kMessageFlags = 7;      // u8, request
+constexpr uint32_t kIocStatus = 14;        // u16, reply
+constexpr uint32_t kIocLogInfo = 16;       // u32, reply
 // A shorter reply carries no status.
 constexpr uint32_t kMinimumReplyWithStatus = 20;
 // IOCStatus: the low 15 bits are the status proper; the top bit says the

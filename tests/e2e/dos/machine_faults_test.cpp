@@ -34,10 +34,17 @@ const FaultCase kCases[] = {
     {"NoDirectoryList", "no-directory", {"list"}, "QUILLARC: QVSLib2 Error 1\n", 1},
     {"NoDirectoryOpen", "no-directory", {"0", "display"}, "QUILLARC: No Controller Found at index 0.\n", 1},
     {"BadChecksumList", "bad-checksum", {"list"}, "QUILLARC: QVSLib2 Error 1\n", 1},
-    // Controllers are found, but no buffer the controller could reach exists.
-    {"PagingOffList", "paging-off", {"list"}, "QUILLARC: Failed getting controller information.\n", 1},
+    // Controllers are found, but no buffer the controller could reach exists:
+    // each is listed, and none can be read.
+    {"PagingOffList", "paging-off", {"list"},
+     kHeader + "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" +
+         "QUILLARC: Couldn't get controller information for index 0!\n" + kHeader +
+         "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" +
+         "QUILLARC: Couldn't get controller information for index 1!\n" +
+         "QUILLARC: Utility Completed Successfully.\n",
+     0},
     {"PageNotPresentOpen", "page-not-present", {"0", "display"},
-     "QUILLARC: Controller with index 0 not found!\nQUILLARC: No Controller Found at index 0.\n", 1},
+     "QUILLARC: Couldn't get controller information!\nQUILLARC: No Controller Found at index 0.\n", 1},
     // A controller whose registers cannot be mapped is passed over; the next
     // one takes its number.
     {"MapFailureList", "map-failure:0", {"list"}, kSecondAdapterAlone + "QUILLARC: Utility Completed Successfully.\n",

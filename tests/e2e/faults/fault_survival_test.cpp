@@ -154,16 +154,12 @@ std::string Upper(const std::string& name) {
 // What the program must end with. LIST reports the adapters discovery
 // found, whatever follows. Any failure while a controller is opened leaves
 // it unfound (a page whose reply is cut short is a failed read). A command's
-// own request that fails fails the command; a change whose reply is cut
-// short was still carried out, which is a success, except for CREATE, which
-// cannot learn the new volume's handle; a page read cut short fails.
-Expected ExpectedOutcome(const Command& c, const std::string& fault, bool atWork) {
+// own request that fails fails the command, and so does a change whose
+// reply is cut short: the reply does not say whether it was carried out.
+Expected ExpectedOutcome(const Command& c, bool atWork) {
     const std::string name = Upper(c.name);
     const std::string failed = "QUILLARC: Error executing command " + name + ".";
     if (name == "LIST") return {0, kSucceeded};
-    if (fault == "truncated" && atWork && c.work != kLogPageRead) {
-        return name == "CREATE" ? Expected{1, failed} : Expected{0, kSucceeded};
-    }
     return {1, atWork ? failed : kNotFound};
 }
 
@@ -203,7 +199,7 @@ void CheckUnreadable(const EmulatedMachine& machine, const Command& c, const std
 void Check(const EmulatedMachine& machine, const Command& c, const std::string& fault, bool atWork) {
     const std::string label = c.name + std::string(" / ") + fault + (atWork ? " at its work" : " after discovery");
     const Outcome got = RunUnderFault(machine, c, label);
-    const Expected want = ExpectedOutcome(c, fault, atWork);
+    const Expected want = ExpectedOutcome(c, atWork);
     EXPECT_EQ(got.exitStatus, want.exitStatus) << label;
     EXPECT_EQ(got.message, want.message) << label;
     if (atWork && fault == "iocstatus+loginfo" && *c.refused) {

@@ -78,8 +78,8 @@ const std::vector<std::string> kJsonDisplay{"--json", "0", "display"};
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, VolumeRead,
-    testing::Values(ReadCase{"status_first", kStatus, 0, {}},
-                    ReadCase{"status_second", kStatus, 1, {285}},
+    testing::Values(ReadCase{"status_first", kStatus, 0, {}, "\nQUILLARC(0): failure getting Raid Volume Info for Volume Index=0;"},
+                    ReadCase{"status_second", kStatus, 1, {285}, "\nQUILLARC(1): failure getting Raid Volume Info for Volume Index=1;"},
                     ReadCase{"display_first", kDisplay, 0, {286}, "\nIR volume 1\nIR volume 2\n"},
                     ReadCase{"display_second", kDisplay, 1, {285},
                              "\nIR volume 2\nQUILLARC: failure getting RAID Volume Info; QVSLIB Status = 0x00000302 \n"

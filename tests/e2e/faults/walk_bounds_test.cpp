@@ -89,7 +89,7 @@ const std::vector<WalkCase>& Cases() {
         // The enclosures, walked by DISPLAY (text and JSON) and BOOTENCL.
         {"enclosures_truncated", kEnclosures, R"("pageAddress": 1, "truncateReply": 8)", kDisplay,
          "QUILLARC: Error executing command DISPLAY.",
-         "QUILLARC: failure reading SAS Enclosure Page 0; QVSLIB Status = 0x00000001 "},
+         "QUILLARC: failure reading SAS Enclosure Page 0; QVSLIB Status = 0x0000003c "},
         {"enclosures_repeat", kEnclosures, R"("pageAddress": 2, "asPageAddress": 1)", kDisplay,
          "QUILLARC: Error executing command DISPLAY.", kEnclosuresRunAway},
         {"enclosures_cycle", kEnclosures, R"("pageAddress": 2, "asPageAddress": "0xFFFF")", kDisplay,

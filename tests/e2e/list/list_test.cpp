@@ -147,4 +147,69 @@ TEST(List, FaultedControllerCostsAtMostOneTimeoutPerRun) {
     }
 }
 
+// However controller 0 is sick, it must not hide controller 1: every
+// program lists both, in the same order, says what is known of the sick one
+// (down with its state, or unreadable), and opens the healthy one. The sick
+// one's commands fail saying it could not be read, never that it is not
+// there. A row's `says` is empty where the program meets nothing wrong (the
+// Linux program has no message unit to be slow, nor IOC Init to refuse).
+struct SickController {
+    const char* name;
+    std::string attributes;  // added to controller 0's topology entry
+    std::string says;        // the line after its row, "" for none
+};
+
+std::string Unreadable() { return "QUILLARC: Couldn't get controller information for index 0!\n"; }
+
+// The Linux program only learns that a request went unanswered.
+std::string NotResponding() {
+    return "QUILLARC: Controller at index 0 is not responding (it may be in FAULT state or resetting)!\n";
+}
+
+std::vector<SickController> SickControllers() {
+    return {
+        {"HeldInReset", R"("iocState": "RESET")",
+         testsupport::ForProgram(NotResponding(), {{"direct", "QUILLARC: Controller at index 0 is held in RESET state!\n"}})},
+        {"SlowToTakeDoorbellWords", R"("doorbellAckPolls": 5000)", testsupport::ForProgram("", {{"direct", Unreadable()}})},
+        {"IocFactsRefused", R"("faults": [{"function": 3, "iocStatus": "0x0004"}])", Unreadable()},
+        {"IocFactsUnanswered", R"("faults": [{"function": 3, "noReply": true}])",
+         testsupport::ForProgram(NotResponding(), {{"direct", Unreadable()}})},
+        {"IocInitRefused", R"("faults": [{"function": 2, "iocStatus": "0x0004"}])",
+         testsupport::ForProgram("", {{"direct", Unreadable()}})},
+        {"DeviceScanRefused", R"("faults": [{"function": 4, "extPageType": 18, "iocStatus": "0x0004"}])", Unreadable()},
+    };
+}
+
+std::string SickFirst(const std::string& attributes) {
+    std::string sick = Adapter(0, "0x0C21", 3, 0, 0, "0x3101");
+    sick.insert(sick.size() - 1, ", " + attributes);
+    return Topology(sick + "," + Adapter(1, "0x0C41", 5, 0, 0, "0x3201"));
+}
+
+TEST(List, NoSickControllerHidesTheHealthyOne) {
+    const std::vector<testsupport::EnvChange> quick = {{"QUILLARC_EMU_TIME_SCALE", "0"}};
+    for (const SickController& c : SickControllers()) {
+        SCOPED_TRACE(c.name);
+        EmulatedMachine machine(SickFirst(c.attributes));
+
+        const auto list = machine.Run({"list"}, "", quick);
+        EXPECT_EQ(list.out, kBanner + kHeader +
+                                "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" +
+                                c.says + kHeader +
+                                "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" + kDone);
+        EXPECT_EQ(list.exitStatus, 0);
+
+        const auto healthy = machine.Run({"1", "display"}, "", quick);
+        EXPECT_EQ(healthy.exitStatus, 0) << healthy.out;
+        EXPECT_NE(healthy.out.find("QUILLARC: Command DISPLAY Completed Successfully.\n"), std::string::npos);
+
+        if (c.says.empty()) continue;
+        // Opening says why, as LIST did, in the words opening uses.
+        const std::string why = c.says == Unreadable() ? "QUILLARC: Couldn't get controller information!\n" : c.says;
+        const auto sick = machine.Run({"0", "display"}, "", quick);
+        EXPECT_EQ(sick.out, kBanner + why + "QUILLARC: No Controller Found at index 0.\n");
+        EXPECT_EQ(sick.exitStatus, 1);
+    }
+}
+
 }  // namespace

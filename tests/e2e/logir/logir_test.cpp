@@ -286,13 +286,19 @@ TEST(LogIr, UploadReadsAndClearWritesTheLogPage) {
 
 // An upload whose file did not get the whole log is no copy of it: it fails,
 // naming the file, so that a script does not go on to clear the log.
+// /dev/full reaches the UEFI program as a file of its stand-in volume that
+// takes no write either, and stays the device it is.
 TEST(LogIr, UploadToAFullDiskFailsNamingTheFile) {
     EmulatedMachine machine;
-    const auto full = testsupport::FileOnAFullDisk();
-    const auto r = machine.Run({"0", "logir", "upload", full.name}, "", full.env);
-    EXPECT_EQ(r.out, kBanner + "QUILLARC: Writing the file " + full.name + " failed; the file is incomplete.\n" +
-                         "QUILLARC: Error uploading IR Log entries!\nQUILLARC: LogIR command failed.\n" + kError);
-    EXPECT_EQ(r.exitStatus, 1);
+    for (const auto& full : {testsupport::FileOnAFullDisk(), testsupport::FullDiskFile{"/dev/full", {}}}) {
+        const auto r = machine.Run({"0", "logir", "upload", full.name}, "", full.env);
+        EXPECT_EQ(r.out, kBanner + "QUILLARC: Writing the file " + full.name + " failed; the file is incomplete.\n" +
+                             "QUILLARC: Error uploading IR Log entries!\nQUILLARC: LogIR command failed.\n" + kError);
+        EXPECT_EQ(r.exitStatus, 1);
+    }
+    struct stat device;
+    ASSERT_EQ(stat("/dev/full", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
 // A controller that refuses the page: the upload's file stays empty.

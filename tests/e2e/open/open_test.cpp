@@ -35,11 +35,11 @@ TEST(OpenController, IndexBeyondTheLastAdapter) {
 TEST(OpenController, FirmwareWithoutFactsCannotBeOpened) {
     EmulatedMachine machine(OneAdapter(R"(, "faults": [{"function": 3, "iocStatus": "0x8004", "iocLogInfo": "0x31170000"}])"));
     const auto r = machine.Run({"0", "display"});
-    // The direct programs read IOC Facts by handshake at discovery: without
-    // them the message unit cannot be started.
-    EXPECT_EQ(r.out, kBanner + testsupport::ForProgram("QUILLARC: Couldn't get controller information!\n",
-                                                       {{"direct", "QUILLARC: Controller with index 0 not found!\n"}}) +
-                         "QUILLARC: No Controller Found at index 0.\n");
+    // The direct programs read IOC Facts by handshake at discovery, and
+    // without them cannot start the message unit: the controller is there
+    // all the same, only unreadable.
+    EXPECT_EQ(r.out, kBanner + "QUILLARC: Couldn't get controller information!\n"
+                               "QUILLARC: No Controller Found at index 0.\n");
     EXPECT_EQ(r.exitStatus, 1);
 }
 

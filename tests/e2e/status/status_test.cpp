@@ -1,6 +1,7 @@
 // STATUS through the real binary.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,20 +106,39 @@ TEST(Status, ResyncNamedFirstAndNoWwidLine) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
-// The controller answers the first read of volume page 1 (the scan's,
-// when the controller is opened) only when the next request comes, and
+// A controller that answers a read only when the next request comes, and
 // takes a moment over each Doorbell word. The Linux driver waits for that
 // reply; the direct programs give up on it, and every later request still
-// gets its own answer: STATUS reads the page again and prints it all.
-TEST(Status, LateReplyAnswersOnlyItsOwnRequest) {
-    EmulatedMachine machine(Machine(
-        {R"({"handle": 300, "type": "RAID1", "state": "DEGRADED", "statusFlags": "0x90001",
-             "wwid": "0x600A0C1000000300", "operation": {"kind": 1, "totalBlocks": 800, "remainingBlocks": 600}})"},
-        R"("doorbellAckPolls": 2,
-           "faults": [{"function": 4, "pageType": 8, "pageNumber": 1, "action": 1, "count": 1, "lateReply": 0}],)"));
-    const auto r = machine.Run({"0", "status"});
-    EXPECT_EQ(r.out, ResyncOfVolume300("800", "600", "25.00%"));
-    EXPECT_EQ(r.exitStatus, 0);
+// gets its own answer. The scan's read of volume page 1 (when the controller
+// is opened) is read again by STATUS, which prints it all; a volume whose
+// own read went unanswered ends the report with the reason.
+TEST(Status, LateRepliesAnswerOnlyTheirOwnRequest) {
+    const std::string resync = ResyncOfVolume300("800", "600", "25.00%");
+    const struct {
+        const char* late;  // the fault rule's selectors
+        std::string direct;
+        int directExit;
+    } cases[] = {
+        {R"("function": 4, "pageType": 8, "pageNumber": 1, "action": 1)", resync, 0},
+        {R"("function": 21, "action": 1)",
+         kBanner + "Background command progress status for controller 0...\n"
+                   "QUILLARC(0): failure getting Raid Volume Info for Volume Index=0; QVSLIB Status = <status> \n"
+                   "QUILLARC: Error executing command STATUS.\n",
+         1},
+    };
+    for (const auto& c : cases) {
+        EmulatedMachine machine(Machine(
+            {R"({"handle": 300, "type": "RAID1", "state": "DEGRADED", "statusFlags": "0x90001",
+                 "wwid": "0x600A0C1000000300", "operation": {"kind": 1, "totalBlocks": 800, "remainingBlocks": 600}})"},
+            R"("doorbellAckPolls": 2, "faults": [{)" + std::string(c.late) + R"(, "count": 1, "lateReply": 0}],)"));
+        const auto r = machine.Run({"0", "status"});
+        // Which status the library gives a request it stopped waiting for
+        // is the transport's; that the line names one is what counts.
+        const std::string out = std::regex_replace(r.out, std::regex("QVSLIB Status = 0x[0-9a-f]{8}"),
+                                                   "QVSLIB Status = <status>");
+        EXPECT_EQ(out, testsupport::ForProgram(resync, {{"direct", c.direct}})) << c.late;
+        EXPECT_EQ(r.exitStatus, testsupport::ProgramUnderTest() == "linux" ? 0 : c.directExit) << c.late;
+    }
 }
 
 TEST(Status, TooManyArguments) {

@@ -25,6 +25,7 @@ QvsLib2Status Capture(const TransportAdapter&, QvsLib2Request& r) {
     g_sent.push_back({std::vector<uint8_t>(frame, frame + r.requestLength), r});
     std::memset(r.reply, 0, r.replyCapacity);
     auto* reply = static_cast<uint8_t*>(r.reply);
+    reply[2] = static_cast<uint8_t>(r.replyCapacity / 4);  // the whole reply
     reply[3] = frame[3];
     if (frame[4] == 1 && r.replyCapacity >= 24) wire::Put32(reply, 20, g_slotStatus);
     return kQvsOk;

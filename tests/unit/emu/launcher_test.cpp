@@ -151,12 +151,17 @@ TEST_F(Launcher, AResetRemovesOnlyAStateFileNeverThroughALink) {
         ProgramResult refused = RunProgram({QUILLARC_EMU_BIN, "--state", c.state, "--", EMU_PROBE_BIN, "facts"}, "",
                                            {{"XDG_STATE_HOME", dir_}}, dir_);
         EXPECT_EQ(refused.err.find("--reset"), std::string::npos) << refused.err;
+        // A refused file gets no lock file beside it; a run keeps its own.
+        const std::string lock = (c.state[0] == '/' ? "" : dir_ + "/") + c.state + ".lock";
+        const bool locked = access(lock.c_str(), F_OK) == 0;
+        EXPECT_EQ(locked, refused.exitStatus == 0) << lock << "\n" << refused.err;
         ProgramResult reset = RunProgram({QUILLARC_EMU_BIN, "--state", c.state, "--reset"}, "",
                                          {{"XDG_STATE_HOME", dir_}}, dir_);
         EXPECT_EQ(reset.exitStatus, 2) << c.state;
         EXPECT_EQ(std::count(reset.err.begin(), reset.err.end(), '\n'), 1) << reset.err;
         EXPECT_NE(reset.err.find(c.says), std::string::npos) << reset.err;
         EXPECT_EQ(Contents(c.kept), before) << c.state;
+        EXPECT_EQ(access(lock.c_str(), F_OK) == 0, locked) << lock;
         if (!c.linksTo.empty()) {
             struct stat st;
             EXPECT_EQ(lstat(link.c_str(), &st), 0);

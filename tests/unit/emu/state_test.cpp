@@ -66,6 +66,13 @@ TEST(Topology, BadTopologiesAreRefusedWithOneLineNamingTheElement) {
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "expanders": [{"handle": 8}, {"handle": 9, "parent": 12},
               {"handle": 12, "parent": 9}], "devices": [{"handle": 11, "blocks": 9, "parent": 12}]}]})",
          "expanders[1].parent: expander 9 is its own ancestor"},
+        // The chain ends at the IO unit, never at a drive or nowhere.
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "expanders": [{"handle": 9}, {"handle": 10, "parent": 7}],
+              "devices": [{"handle": 11, "blocks": 9, "parent": 10}]}]})",
+         "expanders[1].parent: expander 10 hangs from handle 7, which is no expander"},
+        {R"({"adapters": [{"node": "/dev/qvs3ctl", "expanders": [{"handle": 9, "parent": 11}],
+              "devices": [{"handle": 11, "blocks": 9}]}]})",
+         "expanders[0].parent: expander 9 hangs from handle 11, which is a device"},
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "iocNumber": 300}]})", "out of range"},
         {R"({"adapters": [{"node": "/dev/qvs3ctl", "volumes": [{"handle": 99, "members": [{"physDisk": 0}]}]}]})",
          "no physical disk 0"},

@@ -16,6 +16,8 @@
 
 namespace fake {
 
+// A scripted reply says its own length (its size, in 4-byte words) unless
+// its length byte is set: a reply cut short sets the length it claims.
 struct Script {
     QvsLib2Status transportStatus = kQvsOk;
     std::vector<uint8_t> reply;  // copied into the caller's reply buffer
@@ -31,6 +33,7 @@ inline QvsLib2Status Issue(const TransportAdapter&, QvsLib2Request& r) {
     if (function == 0x03) {
         std::memset(r.reply, 0, r.replyCapacity);
         wire::Put16(r.reply, 0, 0x0200);
+        wire::Put8(r.reply, 2, static_cast<uint8_t>(r.replyCapacity / 4));
         return kQvsOk;
     }
     if (g_script.transportStatus != kQvsOk) return g_script.transportStatus;
@@ -39,6 +42,7 @@ inline QvsLib2Status Issue(const TransportAdapter&, QvsLib2Request& r) {
         reply = g_script.replies.front();
         g_script.replies.erase(g_script.replies.begin());
     }
+    if (reply.size() > 2 && reply[2] == 0) reply[2] = static_cast<uint8_t>(std::min<size_t>(reply.size() / 4, 0xFF));
     const size_t n = std::min<size_t>(reply.size(), r.replyCapacity);
     if (n > 0) std::memcpy(r.reply, reply.data(), n);
     return kQvsOk;
