@@ -62,17 +62,3 @@ enum : QvsLib2Status {
     // not be.
     kQvsVolumeDeletedSparesKept = 773,
 };
-
-// True when a request may have reached the controller although no answer
-// that can be trusted came back (none, a late one, one cut short, a failed
-// exchange): a change it asked for may or may not have been made, and only a
-// fresh read can tell which.
-constexpr bool QvsLib2OutcomeUnknown(QvsLib2Status status) {
-    switch (status) {
-        case kQvsIoctlFailed:
-        case kQvsAdapterDown:
-        case kQvsTimeout:
-        case kQvsReplyCutShort: return true;
-        default: return false;
-    }
-}
