@@ -5,6 +5,7 @@
 #include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "commands/volume_id.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
@@ -122,6 +123,18 @@ void ReportDryRunBoot(const BootCommand& command, const BootTarget& target, bool
     ReportDryRun(what);
 }
 
+// After a write of the page the controller did not confirm: what NVRAM
+// holds now.
+void ReportUnconfirmedBoot(Controller* c, const BootCommand& command, const BootTarget& target) {
+    uint8_t now[kBiosPageCapacity] = {};
+    uint32_t size = 0;
+    const bool reread = ReadBiosPage(c, kPageModeNvram, now, &size) == kQvsOk;
+    char request[48];
+    PalSprintf(request, sizeof request, "the %s change", command.word);
+    ReportUnconfirmed(request, !reread ? Seen::Unknown : SlotNames(now, command.chosen, target) ? Seen::Found : Seen::Absent,
+                      "BIOS page 2 now names the device", "BIOS page 2 does not name the device");
+}
+
 // Reads the current page, frees the other slot when it names the same
 // device (checked against what NVRAM then holds), and writes the chosen slot
 // to NVRAM.
@@ -156,36 +169,10 @@ bool SetBootDevice(Controller* c, const BootCommand& command, const BootTarget& 
     status = WriteBiosPage(c, bios2, size);
     if (status != kQvsOk) {
         DebugPageFailure(command.writeLead, "writing", "BIOS Page 2", status);
+        if (QvsLib2OutcomeUnknown(status)) ReportUnconfirmedBoot(c, command, target);
         return false;
     }
     return true;
-}
-
-enum class VolumeSearch { kCountFailed, kNotFound, kFound };
-
-// Scans the volumes by index; a record that cannot be fetched is skipped and
-// remembered in fetchFailed.
-VolumeSearch FindVolume(Controller* c, uint32_t volumeId, VolumeInfo& volume, bool& fetchFailed) {
-    fetchFailed = false;
-    uint32_t count = 0;
-    const QvsLib2Status counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (counted != kQvsOk) {
-        PalDebugPrintf(3, "%s: failure getting RAID Volume count; QVSLIB Status = %#010x \n", kProgram, counted);
-        DebugLastStatus();
-        return VolumeSearch::kCountFailed;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = sizeof volume;
-        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, &volume, &size);
-        if (fetched != kQvsOk) {
-            PalDebugPrintf(3, "%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", kProgram, fetched);
-            DebugLastStatus();
-            fetchFailed = true;
-            continue;
-        }
-        if (volume.devHandle == volumeId) return VolumeSearch::kFound;
-    }
-    return VolumeSearch::kNotFound;
 }
 
 int BootVolume(Controller* c, uint32_t argc, char** argv, const BootCommand& command) {
@@ -193,21 +180,16 @@ int BootVolume(Controller* c, uint32_t argc, char** argv, const BootCommand& com
     uint32_t volumeId = 0;
     if (!ParseVolumeIdArgument(argv[3], nullptr, &volumeId)) return 0;
     VolumeInfo volume{};
-    bool fetchFailed = false;
-    switch (FindVolume(c, volumeId, volume, fetchFailed)) {
-        case VolumeSearch::kCountFailed:
-            return 0;
-        case VolumeSearch::kNotFound:
-            PalPrintf("%s: Volume specified by \"%s\" is not available!\n", kProgram, argv[3]);
-            return 0;
-        case VolumeSearch::kFound:
-            break;
+    WalkResult unread;
+    switch (FindVolume(&c->adapter.adapterKey, volumeId, &volume, &unread)) {
+        case Seen::Unknown: ReportUnread(unread); return 0;
+        case Seen::Absent: PalPrintf("%s: Volume specified by \"%s\" is not available!\n", kProgram, argv[3]); return 0;
+        case Seen::Found: break;
     }
     if (volume.status.volumeState == page::vol0::kStateFailed) {
         PalPrintf("%s: Volume specified by \"%s\" is in Failed state!\n", kProgram, argv[3]);
         return 0;
     }
-    if (fetchFailed) return 0;
     return SetBootDevice(c, command, BootTarget{kFormWwid, volume.wwid, 0}) ? 1 : 0;
 }
 
@@ -245,9 +227,10 @@ int BootDrive(Controller* c, uint32_t argc, char** argv, const BootCommand& comm
         return 0;
     }
     DeviceInfo device{};
-    if (!GetDeviceInfoFromEncBayNum(c, argv[3], &device)) {
-        PalPrintf("%s: Drive specified by %s is not available. \n", kProgram, argv[3]);
-        return 0;
+    switch (GetDeviceInfoFromEncBayNum(c, argv[3], &device)) {
+        case Seen::Unknown: return 0;
+        case Seen::Absent: PalPrintf("%s: Drive specified by %s is not available. \n", kProgram, argv[3]); return 0;
+        case Seen::Found: break;
     }
     // Without its enclosure's logical identifier the drive cannot be named
     // in the page: refuse before anything is written.

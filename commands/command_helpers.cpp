@@ -43,31 +43,6 @@ void DebugLastIocStatus(uint32_t level) {
     PalDebugPrintf(level, kIocStatusLine, "QUILLARC", last.iocStatus, last.iocLogInfo);
 }
 
-VolumeLookup FindVolumeById(Controller* c, uint32_t id, VolumeInfo* out) {
-    uint32_t count = 0;
-    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (status != kQvsOk) {
-        PalDebugPrintf(3, "%s: failure getting RAID Volume count; QVSLIB Status = %#010x \n", "QUILLARC", status);
-        DebugLastIocStatus(3);
-        return VolumeLookup::Failed;
-    }
-    if (count == 0) {
-        PalPrintf("%s: there are no IR volumes on the controller!\n", "QUILLARC");
-        return VolumeLookup::Failed;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = sizeof(VolumeInfo);
-        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, out, &size);
-        if (fetched != kQvsOk) {
-            PalDebugPrintf(3, "%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", fetched);
-            DebugLastIocStatus(3);
-            return VolumeLookup::Failed;
-        }
-        if (out->devHandle == id) return VolumeLookup::Found;
-    }
-    return VolumeLookup::NotFound;
-}
-
 QvsLib2Status IssueOwnFrame(Controller* c, uint8_t* frame, uint32_t frameSize, uint8_t* reply, uint32_t replySize,
                             uint32_t timeoutSeconds, uint32_t dataElementOffset, QvsLib2LastStatus* status) {
     QvsLib2Request descriptor =

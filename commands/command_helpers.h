@@ -1,5 +1,5 @@
-// Small pieces the RAID commands share: the last request's status lines, the
-// volume look-up by ID, and the exchange of the few frames a command builds
+// Small pieces the RAID commands share: the last request's status lines and
+// the exchange of the few frames a command builds
 // itself (LOCATE, ACTIVATE).
 #pragma once
 
@@ -18,12 +18,6 @@ void DebugLastIocStatus(uint32_t level);
 // sent none, and the status of whatever it last read would pass for that
 // request's answer, so it shows none.
 void PrintActionIocStatus();
-
-// Finds the volume whose ID (device handle) is id and copies its record.
-// Found; NotFound (the caller names the ID its own way); or Failed after the
-// reason was printed: no volumes, or a library failure (diagnostics only).
-enum class VolumeLookup { Found, NotFound, Failed };
-VolumeLookup FindVolumeById(Controller* controller, uint32_t id, VolumeInfo* out);
 
 // Sends a frame the command built itself, with the request signature so the
 // reply's status is taken; 0 when the exchange took place, and then

@@ -3,6 +3,7 @@
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "commands/volume_commands.h"
 #include "commands/volume_id.h"
 #include "lib/api/qvslib2.h"
@@ -37,6 +38,15 @@ int StartCheck(const VolumeInfo& volume) {
                                  nullptr, nullptr);
     if (status != kQvsOk) {
         PalDebugPrintf(3, "%s: failure starting RAID Function; QVSLIB Status = %#010x \n", "QUILLARC", status);
+        if (QvsLib2OutcomeUnknown(status)) {
+            VolumeInfo now{};
+            WalkResult unread;
+            Seen running = VolumeByKey(&volume.volumeKey, &now, &unread);
+            if (running == Seen::Found && !now.status.consistencyCheckInProgress) running = Seen::Absent;
+            ReportUnconfirmed("the start of the consistency check", running, "a consistency check is now running",
+                              "no consistency check is running");
+            return 0;
+        }
         PrintLastIocStatus();
         return 0;
     }
@@ -62,6 +72,6 @@ int CmndConstChk(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return 0;
     }
     PalBlock<VolumeInfo> volume;
-    if (ResolveVolumeId(c, volumeId, "!", volume.get()) != VolumeLookup::Found) return 0;
+    if (!ResolveVolumeId(c, volumeId, "!", volume.get())) return 0;
     return StartCheck(*volume);
 }

@@ -8,6 +8,7 @@
 #include "commands/device_lists.h"
 #include "commands/in_use_guard.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/pages.h"
 #include "platform/pal.h"
@@ -145,9 +146,12 @@ bool AddDrives(Controller* c, char** argv, const CreateRequest& r, uint32_t coun
     DeviceInfo device{};
     for (uint32_t i = 0; i < count; ++i) {
         const char* text = argv[kFirstDriveArg + i];
-        if (!GetDeviceInfoFromEncBayNum(c, text, &device)) {
-            PalPrintf("%s: Drive specified by %s is not available to create a RAID volume.\n", "QUILLARC", text);
-            return false;
+        switch (GetDeviceInfoFromEncBayNum(c, text, &device)) {
+            case Seen::Unknown: return false;
+            case Seen::Absent:
+                PalPrintf("%s: Drive specified by %s is not available to create a RAID volume.\n", "QUILLARC", text);
+                return false;
+            case Seen::Found: break;
         }
         if ((device.identity.inquiry[0] & 0x1F) == kZonedDeviceType) {
             PalPrintf("%s: Invalid drive type %s specified to create a RAID volume. \n", "QUILLARC", text);
@@ -192,6 +196,22 @@ void ReportDryRunVolume(const CreateRequest& r, char** argv, uint32_t count, con
     PalPrintf("; nothing was changed.\n");
 }
 
+// After a creation the controller did not confirm: the adapter read again,
+// and whether the first drive given is now a member of a volume.
+Seen VolumeNowOn(Controller* c, const char* firstDrive) {
+    uint32_t encl = 0, bay = 0;
+    if (!ReadEnclBay(firstDrive, &encl, &bay) || QvsLib2RescanAdapter(&c->adapter.adapterKey) != kQvsOk)
+        return Seen::Unknown;
+    bool member = false;
+    const WalkResult walked = ForEachEnabledMember(&c->adapter.adapterKey, [&](const MemberStep& step) {
+        member = step.record != nullptr && step.record->identity.enclosureHandle == static_cast<uint16_t>(encl) &&
+                 step.record->identity.slot == static_cast<uint16_t>(bay);
+        return !member;
+    });
+    if (member) return Seen::Found;
+    return walked.Complete() ? Seen::Absent : Seen::Unknown;
+}
+
 }  // namespace
 
 int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
@@ -218,9 +238,14 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
 
     uint32_t available = 0;
     const QvsLib2Status counted = QvsLib2GetDeviceCount(&c->adapter.adapterKey, &available);
+    // A count that could not be made says nothing of how many drives there
+    // are: the creation stops on that, not on a number of drives.
     if (counted != kQvsOk) {
-        PalDebugPrintf(2, "%s: failure getting adapter device count; QVSLIB Status = %#010x \n", "QUILLARC", counted);
-        DebugLastIocStatus(2);
+        WalkResult unread;
+        unread.Note(counted, "adapter device count");
+        ReportUnread(unread);
+        PalPrintf("%s: Volume creation failed.\n", "QUILLARC");
+        return 0;
     }
     if (available == 0) {
         PalPrintf("%s: Insufficient number of drives available to create a RAID volume!\n", "QUILLARC");
@@ -233,10 +258,6 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
     }
     VolumeCreateParams params{};
     FillParams(r, count, params);
-    if (counted != kQvsOk) {
-        PalPrintf("%s: Volume creation failed.\n", "QUILLARC");
-        return 0;
-    }
     if (!AddDrives(c, argv, r, count, params)) return 0;
     if (r.sizeMb != 0 && !noprompt &&
         !AnswerIs("WARNING: You are creating a volume with size other than 'MAX'.\n"
@@ -259,6 +280,11 @@ int CmndCreate(Controller* c, uint32_t argc, char** argv, int noprompt) {
     if (status == kQvsOk) {
         PalPrintf("%s: Volume created successfully.\n", "QUILLARC");
         return 1;
+    }
+    if (!IsDryRun() && QvsLib2OutcomeUnknown(status)) {
+        ReportUnconfirmed("the creation of the volume", VolumeNowOn(c, argv[kFirstDriveArg]),
+                          "a volume now holds the first drive given", "no volume was created");
+        return 0;
     }
     if (status == kQvsVolumeCreatedUnread) {
         // Saying "failed" here would invite a second CREATE on drives that

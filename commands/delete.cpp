@@ -6,6 +6,7 @@
 #include "commands/controller.h"
 #include "commands/in_use_guard.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "commands/volume_id.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/pages.h"
@@ -27,54 +28,99 @@ uint32_t ZeroFirstBlock(uint32_t volumeType) {
     }
 }
 
-void DebugFailure(const char* what, QvsLib2Status status) {
-    PalDebugPrintf(3, "%s: failure getting RAID Volume %s; QVSLIB Status = %#010x \n", "QUILLARC", what, status);
-    DebugLastIocStatus(3);
+// After a deletion whose answer could not be had: the volume read again,
+// and what that says. True when the volume is gone.
+bool ReportUnconfirmedDeletion(Controller* c, uint32_t id) {
+    VolumeInfo again{};
+    WalkResult unread;
+    const Seen present = FindVolume(&c->adapter.adapterKey, id, &again, &unread);
+    const Seen gone = present == Seen::Found ? Seen::Absent : present == Seen::Absent ? Seen::Found : Seen::Unknown;
+    char request[48];
+    PalSprintf(request, sizeof request, "the deletion of volume %d", static_cast<int>(id));
+    ReportUnconfirmed(request, gone, "the volume is now gone", "the volume is still there");
+    return gone == Seen::Found;
 }
 
-// 258 marks an index whose volume page has gone; the walks skip it.
-QvsLib2Status FetchVolume(Controller* c, uint32_t index, VolumeInfo& volume) {
-    uint32_t size = sizeof volume;
-    return QvsLib2GetVolumeInfo(nullptr, index, &c->adapter.adapterKey, 1, &volume, &size);
-}
+enum class Deleted { Yes, No, Unconfirmed };
 
-bool DeleteOne(const VolumeInfo& volume) {
+// One deletion and what can be said of it. Deleted::Yes also when only the
+// hot spares it leaves behind could not all be released, which it says.
+Deleted DeleteOne(Controller* c, const VolumeInfo& volume) {
     const QvsLib2Status status = QvsLib2DeleteVolume(&volume.volumeKey, ZeroFirstBlock(volume.volumeType));
-    if (status == kQvsOk) return true;
+    if (status == kQvsOk) return Deleted::Yes;
     PalDebugPrintf(3, "%s: failure deleting RAID Volume; VolumeID = %d; QVSLIB Status = %#010x \n", "QUILLARC",
                    static_cast<int>(volume.target), status);
+    if (status == kQvsVolumeDeletedSparesKept) {
+        PrintLastIocStatus();
+        PalPrintf("%s: Volume %d was deleted, but the hot spare(s) it left without a volume to protect could not all "
+                  "be released.\n",
+                  "QUILLARC", static_cast<int>(volume.devHandle));
+        return Deleted::Unconfirmed;
+    }
+    if (QvsLib2OutcomeUnknown(status)) {
+        return ReportUnconfirmedDeletion(c, volume.devHandle) ? Deleted::Unconfirmed : Deleted::No;
+    }
     PrintLastIocStatus();
-    return false;
+    return Deleted::No;
 }
+
+// What a DELETE that stopped part way leaves: the volumes it deleted, and
+// the ones a fresh look still finds (or that it could not look).
+void ReportPartialDeletion(Controller* c, const uint32_t* deleted, uint32_t deletedCount) {
+    for (uint32_t i = 0; i < deletedCount; ++i)
+        PalPrintf("%s: Volume %d was deleted.\n", "QUILLARC", static_cast<int>(deleted[i]));
+    uint32_t count = 0;
+    WalkResult left = CountVolumes(&c->adapter.adapterKey, &count);
+    if (left.Complete()) {
+        left = ForEachVolume(&c->adapter.adapterKey, count, [](const VolumeStep& step) {
+            if (step.record != nullptr)
+                PalPrintf("%s: Volume %d was not deleted.\n", "QUILLARC", static_cast<int>(step.record->devHandle));
+            return true;
+        });
+    }
+    if (!left.Complete()) PalPrintf("%s: Which volumes are left could not be read.\n", "QUILLARC");
+}
+
+constexpr uint32_t kMostVolumesNamed = 16;
 
 // Deletes from the front of the list: the volumes after a deleted one move
 // down, so the same index is fetched again, at most once per volume counted.
 bool DeleteAllVolumes(Controller* c) {
     const uint32_t* adapterKey = &c->adapter.adapterKey;
     uint32_t count = 0;
-    QvsLib2Status status = QvsLib2GetVolumeCount(adapterKey, &count);
-    if (status != kQvsOk) {
-        DebugFailure("count", status);
+    WalkResult result = CountVolumes(adapterKey, &count);
+    if (!result.Complete()) {
+        ReportUnread(result);
         return false;
     }
     PalPrintf("Please wait, may take up to a minute...\n");
+    uint32_t deleted[kMostVolumesNamed];
+    uint32_t deletedCount = 0;
+    bool ok = true;
     VolumeInfo volume{};
-    for (uint32_t index = 0, attempt = 0; attempt < count; ++attempt) {
-        status = FetchVolume(c, index, volume);
-        if (status == kQvsConfigNoSuchPage) {
+    for (uint32_t index = 0, attempt = 0; attempt < count && ok; ++attempt) {
+        const Seen seen = VolumeAt(adapterKey, index, &volume, &result);
+        if (seen == Seen::Absent) {
             ++index;
             continue;
         }
-        if (status != kQvsOk) {
-            DebugFailure("Info", status);
-            return false;
+        if (seen == Seen::Unknown) {
+            ReportUnread(result);
+            ok = false;
+            break;
         }
-        if (!DeleteOne(volume)) return false;
+        const Deleted outcome = DeleteOne(c, volume);
+        if (outcome != Deleted::No && deletedCount < kMostVolumesNamed) deleted[deletedCount++] = volume.devHandle;
+        if (outcome != Deleted::Yes) {
+            ok = false;
+            break;
+        }
         // A count that cannot be read leaves the walk to find out.
         uint32_t left = 0;
-        if (QvsLib2GetVolumeCount(adapterKey, &left) == kQvsOk && left == 0) return true;
+        if (CountVolumes(adapterKey, &left).Complete() && left == 0) return true;
     }
-    return true;
+    if (!ok && deletedCount != 0) ReportPartialDeletion(c, deleted, deletedCount);
+    return ok;
 }
 
 int DeletionOutcome(bool deleted) {
@@ -83,32 +129,36 @@ int DeletionOutcome(bool deleted) {
 }
 
 // The hot spares a deletion would release, as the library decides it for the
-// real one; a count it cannot make is left out of the description.
+// real one; false after the line saying it could not be made.
 bool SparesReleased(const uint32_t* key, uint32_t* released) {
     const QvsLib2Status status = QvsLib2CountHotSparesReleased(key, released);
     if (status == kQvsOk) return true;
-    PalDebugPrintf(3, "%s: failure checking the hot spares; QVSLIB Status = %#010x \n", "QUILLARC", status);
+    WalkResult unread;
+    unread.Note(status, "the hot spares a deletion would release");
+    ReportUnread(unread);
     return false;
 }
 
 // What DELETE would remove: every volume by its ID, and the hot spares.
 int ReportDryRunDeleteAll(Controller* c) {
     uint32_t count = 0, spares = 0;
-    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (status != kQvsOk) {
-        DebugFailure("count", status);
-        return DeletionOutcome(false);
-    }
-    if (!SparesReleased(&c->adapter.adapterKey, &spares)) spares = 0;
+    WalkResult result = CountVolumes(&c->adapter.adapterKey, &count);
     char what[512];
     int used = PalSprintf(what, sizeof what, "%s", count == 0 ? "no volume" : "volume");
-    VolumeInfo volume{};
-    for (uint32_t index = 0, listed = 0; index < count; ++index) {
-        if (FetchVolume(c, index, volume) != kQvsOk) continue;
-        used += PalSprintf(what + used, sizeof what - static_cast<size_t>(used), "%s %u", listed++ ? "," : "",
-                           static_cast<unsigned>(volume.devHandle));
-        if (static_cast<size_t>(used) >= sizeof what - 16) break;
+    uint32_t listed = 0;
+    if (result.Complete()) {
+        result = ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
+            if (step.record == nullptr) return true;
+            used += PalSprintf(what + used, sizeof what - static_cast<size_t>(used), "%s %u", listed++ ? "," : "",
+                               static_cast<unsigned>(step.record->devHandle));
+            return static_cast<size_t>(used) < sizeof what - 16;
+        });
     }
+    if (!result.Complete()) {
+        ReportUnread(result);
+        return DeletionOutcome(false);
+    }
+    if (!SparesReleased(&c->adapter.adapterKey, &spares)) return DeletionOutcome(false);
     PalSprintf(what + used, sizeof what - static_cast<size_t>(used), " and %u hot spare(s) would be deleted",
                static_cast<unsigned>(spares));
     return ReportDryRun(what);
@@ -118,13 +168,18 @@ int ReportDryRunDeleteAll(Controller* c) {
 // then protect no volume left.
 int ReportDryRunDeleteOne(Controller* c, const VolumeInfo& volume) {
     uint32_t released = 0, spares = 0;
-    const bool counted = SparesReleased(&volume.volumeKey, &released);
-    if (QvsLib2GetHotSpareCount(&c->adapter.adapterKey, &spares) != kQvsOk) spares = 0;
+    if (!SparesReleased(&volume.volumeKey, &released)) return DeletionOutcome(false);
+    const WalkResult counted = ForEachHotSpare(&c->adapter.adapterKey, [&](const HotSpareStep&) {
+        ++spares;
+        return true;
+    });
+    if (!counted.Complete()) {
+        ReportUnread(counted);
+        return DeletionOutcome(false);
+    }
     const unsigned id = volume.devHandle;
     char what[128];
-    if (!counted) {
-        PalSprintf(what, sizeof what, "volume %u would be deleted; which hot spares would go could not be read", id);
-    } else if (released != 0) {
+    if (released != 0) {
         PalSprintf(what, sizeof what, "volume %u and %u hot spare(s) would be deleted", id, static_cast<unsigned>(released));
     } else if (spares != 0) {
         PalSprintf(what, sizeof what, "volume %u would be deleted, and the hot spare(s) kept for the volumes left", id);
@@ -181,41 +236,32 @@ int CmndDeleteVolume(Controller* c, uint32_t argc, char** argv, int noprompt) {
     }
     if (!ParseVolumeIdArgument(argv[kVolumeIdArg], nullptr, &volumeId)) return 0;
     uint32_t count = 0;
-    const QvsLib2Status counted = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (counted != kQvsOk) {
-        DebugFailure("count", counted);
+    WalkResult result = CountVolumes(&c->adapter.adapterKey, &count);
+    if (!result.Complete()) {
+        ReportUnread(result);
         PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
         return DeletionOutcome(false);
     }
     if (!IsDryRun()) PalPrintf("Please wait, may take up to a minute...\n");
     VolumeInfo volume{};
-    bool found = false;
-    QvsLib2Status unread = kQvsOk;
-    for (uint32_t index = 0; index < count && !found; ++index) {
-        const QvsLib2Status status = FetchVolume(c, index, volume);
-        if (status == kQvsConfigNoSuchPage) continue;
-        if (status != kQvsOk) {
-            unread = status;
-            break;
-        }
-        found = volume.devHandle == volumeId;
-    }
-    // A volume that could not be looked at may well be the one asked for.
-    if (!found && unread != kQvsOk) {
-        PalPrintf("%s: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", "QUILLARC", unread);
-        PrintLastIocStatus();
-        PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
-        return DeletionOutcome(false);
-    }
-    if (!found) {
-        PalPrintf("%s: There is no RAID volume on the controller with Volume ID = %d !\n", "QUILLARC",
-                  static_cast<int>(volumeId));
-        return DeletionOutcome(false);
+    switch (FindVolume(&c->adapter.adapterKey, volumeId, &volume, &result)) {
+        case Seen::Found: break;
+        case Seen::Absent:
+            PalPrintf("%s: There is no RAID volume on the controller with Volume ID = %d !\n", "QUILLARC",
+                      static_cast<int>(volumeId));
+            return DeletionOutcome(false);
+        case Seen::Unknown:
+            ReportUnread(result);
+            PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
+            return DeletionOutcome(false);
     }
     if (IsDryRun()) return ReportDryRunDeleteOne(c, volume);
-    if (!DeleteOne(volume)) {
-        PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
-        return DeletionOutcome(false);
+    switch (DeleteOne(c, volume)) {
+        case Deleted::Yes: return DeletionOutcome(true);
+        // What happened is said; "failed" would not be true.
+        case Deleted::Unconfirmed: return 0;
+        case Deleted::No: break;
     }
-    return DeletionOutcome(true);
+    PalPrintf("%s: Couldn't remove existing RAID volume!\n", "QUILLARC");
+    return DeletionOutcome(false);
 }

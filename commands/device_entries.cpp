@@ -25,59 +25,46 @@ int CompareLocation(const void* a, const void* b) {
     return 0;
 }
 
-bool AddDevices(Controller* c, EntryTable& table, uint32_t deviceCount, PalFile* file) {
-    uint32_t devices = 0;
-    for (uint32_t i = 0; i < deviceCount && devices < kMaxDisplayedDevices; ++i) {
-        PalBlock<DeviceInfo> d;
-        if (!d) return false;
-        uint32_t size = sizeof(DeviceInfo);
-        const bool shown = QvsLib2GetDeviceInfo(&c->adapter.adapterKey, i, nullptr, d.get(), &size) == kQvsOk &&
-                           d->volumeKey == 0 && d->peripheralType != 31;
-        if (!shown) continue;
-        if (!table.Add(EntryKind::Device, d)) return false;
+// Records a walk gives are its own: each one taken goes into a block the
+// table then holds.
+template <typename Record>
+bool AddCopy(EntryTable& table, EntryKind kind, const Record& record) {
+    PalBlock<Record> copy;
+    if (!copy) return false;
+    PalMemCpy(copy.get(), &record, sizeof record);
+    return table.Add(kind, copy);
+}
+
+WalkResult AddDevices(Controller* c, EntryTable& table, PalFile* file) {
+    uint32_t devices = 0, deviceCount = 0;
+    bool stored = true;
+    WalkResult result = ForEachDevice(&c->adapter.adapterKey, [&](const DeviceStep& step) {
+        ++deviceCount;
+        if (devices == kMaxDisplayedDevices || step.record == nullptr) return true;
+        if (step.record->volumeKey != 0 || step.record->peripheralType == 31) return true;
+        stored = AddCopy(table, EntryKind::Device, *step.record);
         ++devices;
-    }
-    if (devices == kMaxDisplayedDevices) {
+        return stored;
+    });
+    if (!stored) result.Note(kQvsNoMemory, "memory for the device list");
+    if (result.Complete() && devices == kMaxDisplayedDevices) {
         ReportLine(file, "NOTE : Displaying first %d devices out of %d devices found\n \n", static_cast<int>(kMaxDisplayedDevices),
                   static_cast<int>(deviceCount));
     }
-    return true;
+    return result;
 }
 
-bool AddMembers(Controller* c, EntryTable& table) {
-    uint32_t volumes = 0;
-    if (QvsLib2GetVolumeCount(&c->adapter.adapterKey, &volumes) != kQvsOk) return true;
-    for (uint32_t v = 0; v < volumes; ++v) {
-        VolumeInfo volume;
-        uint32_t size = sizeof volume;
-        if (QvsLib2GetVolumeInfo(nullptr, v, &c->adapter.adapterKey, 1, &volume, &size) != kQvsOk) return false;
-        if (volume.status.enabled != 1) continue;
-        uint32_t members = 0;
-        if (QvsLib2GetVolumePhysDiskCount(&volume.volumeKey, &members) != kQvsOk) return false;
-        for (uint32_t k = 0; k < members; ++k) {
-            PalBlock<PhysDiskInfo> disk;
-            uint32_t diskSize = sizeof(PhysDiskInfo);
-            if (!disk || QvsLib2GetPhysDiskInfo(nullptr, k, &volume.volumeKey, 1, disk.get(), &diskSize) != kQvsOk ||
-                !table.Add(EntryKind::Member, disk)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool AddHotSpares(Controller* c, EntryTable& table) {
-    uint32_t spares = 0;
-    if (QvsLib2GetHotSpareCount(&c->adapter.adapterKey, &spares) != kQvsOk) return true;
-    for (uint32_t i = 0; i < spares; ++i) {
-        PalBlock<HotSpareInfo> disk;
-        uint32_t size = sizeof(HotSpareInfo);
-        if (!disk || QvsLib2GetHotSpareInfo(nullptr, i, &c->adapter.adapterKey, 1, disk.get(), &size) != kQvsOk ||
-            !table.Add(EntryKind::HotSpare, disk)) {
-            return false;
-        }
-    }
-    return true;
+template <typename Step>
+WalkResult AddDisks(EntryTable& table, EntryKind kind, WalkResult (*walk)(const uint32_t*, bool (*)(const Step&, void*), void*),
+                    const uint32_t* adapterKey) {
+    bool stored = true;
+    auto add = [&](const Step& step) {
+        if (step.record != nullptr) stored = AddCopy(table, kind, *step.record);
+        return stored;
+    };
+    WalkResult result = walk(adapterKey, VisitorOf<Step, decltype(add)>(), &add);
+    if (!stored) result.Note(kQvsNoMemory, "memory for the device list");
+    return result;
 }
 
 }  // namespace
@@ -127,12 +114,13 @@ const char* StateText(const Entry& e) {
 }
 
 
-bool GatherDeviceEntries(Controller* c, EntryTable& table, PalFile* file) {
-    uint32_t deviceCount = 0;
-    if (QvsLib2GetDeviceCount(&c->adapter.adapterKey, &deviceCount) != kQvsOk) return false;
-    if (!AddDevices(c, table, deviceCount, file) || !AddMembers(c, table) || !AddHotSpares(c, table)) return false;
-    if (table.count != 0) PalQSort(table.entries, table.count, sizeof(Entry), CompareLocation);
-    return true;
+WalkResult GatherDeviceEntries(Controller* c, EntryTable& table, PalFile* file) {
+    const uint32_t* key = &c->adapter.adapterKey;
+    WalkResult result = AddDevices(c, table, file);
+    if (result.Complete()) result = AddDisks<MemberStep>(table, EntryKind::Member, ForEachEnabledMember, key);
+    if (result.Complete()) result = AddDisks<HotSpareStep>(table, EntryKind::HotSpare, ForEachHotSpare, key);
+    if (result.Complete() && table.count != 0) PalQSort(table.entries, table.count, sizeof(Entry), CompareLocation);
+    return result;
 }
 
 DeviceProtocol ReadDeviceProtocol(Controller* c, const DeviceIdentity& id) {

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 #include "platform/pal_block.h"
@@ -54,10 +55,10 @@ struct EntryTable {
     }
 };
 
-// Gathers the entries and sorts them by enclosure and slot; false when a
-// record cannot be had. Past 512 devices the NOTE line goes to the console
-// and the file.
-bool GatherDeviceEntries(Controller* controller, EntryTable& table, PalFile* file);
+// Gathers the entries and sorts them by enclosure and slot; incomplete when
+// a list could not be read (or held). Past 512 devices the NOTE line goes to
+// the console and the file.
+WalkResult GatherDeviceEntries(Controller* controller, EntryTable& table, PalFile* file);
 
 uint32_t PeripheralType(const DeviceIdentity& identity);
 bool IsDisk(uint32_t peripheralType);

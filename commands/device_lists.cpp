@@ -3,29 +3,10 @@
 #include "commands/controller.h"
 #include "lib/api/qvslib2.h"
 #include "platform/pal.h"
-#include "platform/pal_block.h"
 
 namespace {
 
 constexpr uint32_t kWorkBufferSize = 256;
-
-template <typename Record, uint32_t Capacity>
-struct RecordList {
-    Record* entries[Capacity];
-    uint32_t count;
-
-    void Release() {
-        for (uint32_t i = 0; i < count; ++i) {
-            PalFree(entries[i]);
-            entries[i] = nullptr;
-        }
-        count = 0;
-    }
-};
-
-RecordList<DeviceInfo, kDeviceListCapacity> g_devices;
-RecordList<HotSpareInfo, kHotSpareListCapacity> g_hotSpares;
-RecordList<PhysDiskInfo, kPhysDiskListCapacity> g_physDisks;
 
 bool IsDiskType(const DeviceInfo& device) {
     const uint8_t type = device.identity.inquiry[0] & 0x1F;
@@ -37,32 +18,39 @@ bool AtLocation(const DeviceIdentity& identity, uint32_t encl, uint32_t bay) {
     return identity.enclosureHandle == static_cast<uint16_t>(encl) && identity.slot == static_cast<uint16_t>(bay);
 }
 
-template <typename Record, uint32_t Capacity, typename Accept>
-int SearchList(uint32_t encl, uint32_t bay, Record* out, const RecordList<Record, Capacity>& list, Accept accept) {
-    for (uint32_t i = 0; i < list.count; ++i) {
-        const Record& r = *list.entries[i];
-        if (AtLocation(r.identity, encl, bay) && accept(r)) {
-            PalMemCpy(out, &r, sizeof r);
-            return 1;
-        }
-    }
-    return 0;
+// The first record of a walk at encl:bay that accept takes, among the first
+// capacity the walk gives (the look-ups have always stopped there).
+template <typename Record, typename ForEach, typename Accept>
+Seen FindAt(ForEach forEach, uint32_t capacity, uint32_t encl, uint32_t bay, Record* out, WalkResult* result,
+            Accept accept) {
+    bool found = false;
+    uint32_t seen = 0;
+    *result = forEach([&](const WalkStep<Record>& step) {
+        if (++seen > capacity) return false;
+        found = step.record != nullptr && AtLocation(step.record->identity, encl, bay) && accept(*step.record);
+        if (found) PalMemCpy(out, step.record, sizeof *out);
+        return !found;
+    });
+    // A drive that could not be read may well be the one asked for.
+    if (found) return Seen::Found;
+    return result->Complete() ? Seen::Absent : Seen::Unknown;
 }
 
-template <typename Record, uint32_t Capacity, typename Accept>
-int FindInList(Controller* controller, const char* text, Record* out, RecordList<Record, Capacity>& list,
-               int (*populate)(Controller*), Accept accept) {
+template <typename Record, typename ForEach, typename Accept>
+Seen LookUp(const char* text, ForEach forEach, uint32_t capacity, Record* out, Accept accept) {
     if (!HasColon(text)) {
         PalPrintf("%s: Only Enclosure:Bay option type supported\n", "QUILLARC");
-        return 0;
+        return Seen::Absent;
     }
     uint32_t encl = 0, bay = 0;
-    if (!ParseEnclBay(controller, text, kEnclBayForm, &encl, &bay)) return 0;
-    if (!populate(controller)) return 0;
-    return SearchList(encl, bay, out, list, accept);
+    if (!ParseEnclBay(nullptr, text, kEnclBayForm, &encl, &bay)) return Seen::Absent;
+    WalkResult result;
+    const Seen seen = FindAt(forEach, capacity, encl, bay, out, &result, accept);
+    if (seen == Seen::Unknown) ReportUnread(result);
+    return seen;
 }
 
-uint32_t Capped(uint32_t count, uint32_t capacity) { return count < capacity ? count : capacity; }
+bool AnyDrive(const PhysDiskInfo&) { return true; }
 
 }  // namespace
 
@@ -97,99 +85,30 @@ bool ReadEnclBay(const char* text, uint32_t* encl, uint32_t* bay) {
     return result != 0;
 }
 
-int PopulateDeviceInfoList(Controller* controller) {
-    g_devices.Release();
-    uint32_t count = 0;
-    if (QvsLib2GetDeviceCount(&controller->adapter.adapterKey, &count) != kQvsOk) return 0;
-    // Beyond the list's capacity drives are not found rather than written past it.
-    count = Capped(count, kDeviceListCapacity);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto* entry = static_cast<DeviceInfo*>(PalMalloc(sizeof(DeviceInfo)));
-        if (entry == nullptr) return 0;
-        g_devices.entries[g_devices.count++] = entry;
-        uint32_t size = sizeof(DeviceInfo);
-        if (QvsLib2GetDeviceInfo(&controller->adapter.adapterKey, i, nullptr, entry, &size) != kQvsOk) return 0;
-    }
-    return 1;
+Seen GetDeviceInfoFromEncBayNum(Controller* c, const char* text, DeviceInfo* out) {
+    const uint32_t* key = &c->adapter.adapterKey;
+    return LookUp(text, [key](auto visit) { return ForEachDevice(key, visit); }, kDeviceListCapacity, out, IsDiskType);
 }
 
-int PopulateHotSpareInfoList(Controller* controller) {
-    g_hotSpares.Release();
-    uint32_t count = 0;
-    if (QvsLib2GetHotSpareCount(&controller->adapter.adapterKey, &count) != kQvsOk) return 0;
-    count = Capped(count, kHotSpareListCapacity);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto* entry = static_cast<HotSpareInfo*>(PalMalloc(sizeof(HotSpareInfo)));
-        if (entry == nullptr) return 0;
-        g_hotSpares.entries[g_hotSpares.count++] = entry;
-        uint32_t size = sizeof(HotSpareInfo);
-        if (QvsLib2GetHotSpareInfo(nullptr, i, &controller->adapter.adapterKey, 1, entry, &size) != kQvsOk) return 0;
-    }
-    return 1;
-}
-
-int PopulatePhysDiskInfoList(Controller* controller) {
-    g_physDisks.Release();
-    uint32_t volumes = 0;
-    if (QvsLib2GetVolumeCount(&controller->adapter.adapterKey, &volumes) != kQvsOk) return 0;
-    bool memberFailed = false;
-    for (uint32_t v = 0; v < volumes && !memberFailed; ++v) {
-        const PalBlock<VolumeInfo> volume;
-        if (!volume) return 1;
-        uint32_t size = sizeof(VolumeInfo);
-        if (QvsLib2GetVolumeInfo(nullptr, v, &controller->adapter.adapterKey, 1, volume.get(), &size) != kQvsOk) return 1;
-        if (volume->status.enabled != 1) continue;
-        uint32_t members = 0;
-        if (QvsLib2GetVolumePhysDiskCount(&volume->volumeKey, &members) != kQvsOk) return 1;
-        // The count only ever covers entries that were allocated; a member
-        // that could not be read stays as a zero-filled entry.
-        for (uint32_t k = 0; k < members; ++k) {
-            if (g_physDisks.count == kPhysDiskListCapacity) break;
-            auto* entry = static_cast<PhysDiskInfo*>(PalMalloc(sizeof(PhysDiskInfo)));
-            if (entry == nullptr) {
-                memberFailed = true;
-                break;
-            }
-            g_physDisks.entries[g_physDisks.count++] = entry;
-            uint32_t entrySize = sizeof(PhysDiskInfo);
-            if (QvsLib2GetPhysDiskInfo(nullptr, k, &volume->volumeKey, 1, entry, &entrySize) != kQvsOk) {
-                PalMemSet(entry, 0, sizeof(PhysDiskInfo));
-                memberFailed = true;
-                break;
-            }
-        }
-    }
-    return 1;
-}
-
-int GetDeviceInfoFromEncBayNum(Controller* controller, const char* text, DeviceInfo* out) {
-    return FindInList(controller, text, out, g_devices, PopulateDeviceInfoList,
-                      [](const DeviceInfo& d) { return IsDiskType(d); });
-}
-
-DriveLookup FindDeviceAt(Controller* controller, const char* text, DeviceInfo* out) {
+Seen FindDeviceAt(Controller* c, const char* text, DeviceInfo* out, WalkResult* result) {
+    *result = WalkResult{};
     uint32_t encl = 0, bay = 0;
-    if (!ReadEnclBay(text, &encl, &bay)) return DriveLookup::NotFound;
-    if (!PopulateDeviceInfoList(controller)) return DriveLookup::Unread;
-    return SearchList(encl, bay, out, g_devices, [](const DeviceInfo& d) { return IsDiskType(d); })
-               ? DriveLookup::Found
-               : DriveLookup::NotFound;
+    if (!ReadEnclBay(text, &encl, &bay)) return Seen::Absent;
+    const uint32_t* key = &c->adapter.adapterKey;
+    return FindAt([key](auto visit) { return ForEachDevice(key, visit); }, kDeviceListCapacity, encl, bay, out, result,
+                  IsDiskType);
 }
 
-int GetHotSpareInfoFromEncBayNum(Controller* controller, const char* text, HotSpareInfo* out) {
-    return FindInList(controller, text, out, g_hotSpares, PopulateHotSpareInfoList,
-                      [](const HotSpareInfo&) { return true; });
+Seen GetHotSpareInfoFromEncBayNum(Controller* c, const char* text, HotSpareInfo* out) {
+    const uint32_t* key = &c->adapter.adapterKey;
+    return LookUp(text, [key](auto visit) { return ForEachHotSpare(key, visit); }, kHotSpareListCapacity, out,
+                  AnyDrive);
 }
 
-int GetPhysDiskInfoFromEncBayNum(Controller* controller, const char* text, PhysDiskInfo* out) {
-    return FindInList(controller, text, out, g_physDisks, PopulatePhysDiskInfoList,
-                      [](const PhysDiskInfo&) { return true; });
-}
-
-void ReleaseDeviceLists() {
-    g_devices.Release();
-    g_hotSpares.Release();
-    g_physDisks.Release();
+Seen GetPhysDiskInfoFromEncBayNum(Controller* c, const char* text, PhysDiskInfo* out) {
+    const uint32_t* key = &c->adapter.adapterKey;
+    return LookUp(text, [key](auto visit) { return ForEachEnabledMember(key, visit); }, kPhysDiskListCapacity, out,
+                  AnyDrive);
 }
 
 bool HasColon(const char* text) {

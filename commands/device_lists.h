@@ -1,9 +1,10 @@
-// Drive addressing by Encl:Bay, over process-wide lists of devices, hot
-// spares and member disks that each lookup rebuilds and exit releases.
+// Drive addressing by Encl:Bay: the text's two numbers, and the drive that
+// sits there.
 #pragma once
 
 #include <stdint.h>
 
+#include "commands/object_walk.h"
 #include "lib/api/records.h"
 
 struct Controller;
@@ -29,18 +30,17 @@ bool ParseDriveArgument(Controller* controller, const char* text, const char* us
 // taken).
 bool HasColon(const char* text);
 
-int PopulateDeviceInfoList(Controller* controller);
-int PopulateHotSpareInfoList(Controller* controller);
-int PopulatePhysDiskInfoList(Controller* controller);
-
-// 1 with a copy of the record when a drive sits at text's Encl:Bay.
-int GetDeviceInfoFromEncBayNum(Controller* controller, const char* text, DeviceInfo* out);
-// The same look-up without a word on the console, for a check that runs
-// before the command reads its arguments in its own words. Unread when the
-// controller's list of drives could not be read.
-enum class DriveLookup { Found, NotFound, Unread };
-DriveLookup FindDeviceAt(Controller* controller, const char* text, DeviceInfo* out);
-int GetHotSpareInfoFromEncBayNum(Controller* controller, const char* text, HotSpareInfo* out);
-int GetPhysDiskInfoFromEncBayNum(Controller* controller, const char* text, PhysDiskInfo* out);
-
-void ReleaseDeviceLists();
+// The drive at text's Encl:Bay among the controller's devices (disks only),
+// its hot spares, or the members of its enabled volumes, read anew through
+// the one walk at each look-up. Found with a copy of the record; Absent when
+// no such drive is there (or text names no place, after the parser's
+// message); Unknown, after the line saying what could not be read, when the
+// list could not be read: the caller then fails without a word of its own
+// about the drive.
+Seen GetDeviceInfoFromEncBayNum(Controller* controller, const char* text, DeviceInfo* out);
+Seen GetHotSpareInfoFromEncBayNum(Controller* controller, const char* text, HotSpareInfo* out);
+Seen GetPhysDiskInfoFromEncBayNum(Controller* controller, const char* text, PhysDiskInfo* out);
+// The device look-up without a word on the console, for a check that runs
+// before the command reads its arguments in its own words; result says what
+// could not be read when Unknown.
+Seen FindDeviceAt(Controller* controller, const char* text, DeviceInfo* out, WalkResult* result);

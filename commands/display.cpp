@@ -6,7 +6,7 @@
 #include "commands/list.h"
 #include "commands/os_device.h"
 #include "commands/report.h"
-#include "commands/volume_walk.h"
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
@@ -36,6 +36,8 @@ void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2,
     ReportLine(file, "  RAID level                              : %s", RaidLevelText(v));
 
     VolumeSize size;
+    // Without its first member's block size the volume's size is not
+    // known, and the line is left out; the report goes on.
     if (ReadVolumeSize(v, &size)) {
         ReportLine(file, "  Size (in MB)                            : %lld\n", static_cast<long long>(size.bytes >> 20));
     }
@@ -49,7 +51,7 @@ void ReportVolumeBlock(Controller* c, const VolumeInfo& v, const uint8_t* bios2,
     }
     if (v.numMembers > 0) {
         ReportText(file, "  Physical hard disks                     :");
-        // A member that cannot be read is left out.
+        // A member that cannot be read is left out; the report goes on.
         ForEachMember(v, [&](const MemberStep& step) {
             if (step.record == nullptr) return true;
             ReportLine(file, "\n  PHY[%d] Enclosure#/Slot#                 : %d:%d", static_cast<int>(step.index),
@@ -192,20 +194,23 @@ int DisplayControllerInfo(Controller* c, PalFile* file) {
 int DisplayVolumeInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
     ReportSectionHeader(file, "IR Volume information");
     uint32_t count = 0;
-    if (CountVolumes(c, &count) != kQvsOk) return 0;
+    WalkResult result = CountVolumes(&c->adapter.adapterKey, &count);
     // A volume that cannot be read keeps its heading and fails the report;
     // the ones after it are still shown.
-    int result = 1;
-    ForEachVolume(c, count, [&](const VolumeStep& step) {
-        ReportLine(file, "IR volume %d\n", static_cast<int>(step.index + 1));
-        if (step.record == nullptr) {
-            result = 0;
-        } else {
-            ReportVolumeBlock(c, *step.record, bios2, file);
-        }
-        return true;
-    });
-    return result;
+    bool whole = true;
+    if (result.Complete()) {
+        result = ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
+            ReportLine(file, "IR volume %d\n", static_cast<int>(step.index + 1));
+            if (step.record == nullptr) {
+                whole = false;
+            } else {
+                ReportVolumeBlock(c, *step.record, bios2, file);
+            }
+            return true;
+        });
+    }
+    if (!result.Complete()) ReportUnread(result);
+    return result.Complete() && whole ? 1 : 0;
 }
 
 int DisplayEnclosureInfo(Controller* c, const uint8_t* bios2, PalFile* file) {

@@ -124,7 +124,11 @@ int ReportBlock(Controller* c, const Entry& e, PalFile* file) {
 int DisplayPhysicalDevices(Controller* c, PalFile* file) {
     ReportSectionHeader(file, "Physical device information");
     EntryTable table;
-    if (!GatherDeviceEntries(c, table, file)) return 0;
+    const WalkResult gathered = GatherDeviceEntries(c, table, file);
+    if (!gathered.Complete()) {
+        ReportUnread(gathered);
+        return 0;
+    }
     if (table.count == 0) return 1;
     ReportLine(file, "Initiator at ID #%d\n", c->adapter.scsiId);
     int result = 1;

@@ -8,7 +8,9 @@
 #include "commands/device_lists.h"
 #include "commands/in_use_guard.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "lib/api/qvslib2.h"
+#include "lib/api/wire/pages.h"
 #include "platform/pal.h"
 
 namespace {
@@ -16,6 +18,20 @@ namespace {
 constexpr uint32_t kAddArgCount = 4;
 constexpr uint32_t kDeleteArgCount = 5;
 constexpr uint32_t kKeywordArg = 3;
+
+// After a creation the controller did not confirm: the adapter read again,
+// and whether a hot spare now sits where the drive was.
+Seen SpareNowAt(Controller* c, const DeviceIdentity& drive) {
+    if (QvsLib2RescanAdapter(&c->adapter.adapterKey) != kQvsOk) return Seen::Unknown;
+    bool there = false;
+    const WalkResult walked = ForEachHotSpare(&c->adapter.adapterKey, [&](const HotSpareStep& step) {
+        there = step.record != nullptr && step.record->identity.enclosureHandle == drive.enclosureHandle &&
+                step.record->identity.slot == drive.slot;
+        return !there;
+    });
+    if (there) return Seen::Found;
+    return walked.Complete() ? Seen::Absent : Seen::Unknown;
+}
 
 int ShowUsage() {
     PrintUsage("HOTSPARE");
@@ -26,9 +42,10 @@ int DeleteHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
     if (argc != kDeleteArgCount) return ShowUsage();
     const char* drive = argv[kKeywordArg + 1];
     HotSpareInfo spare{};
-    if (!GetHotSpareInfoFromEncBayNum(c, drive, &spare)) {
-        PalPrintf("%s: The %s is not a valid HotSpare device.\n", "QUILLARC", drive);
-        return 0;
+    switch (GetHotSpareInfoFromEncBayNum(c, drive, &spare)) {
+        case Seen::Unknown: return 0;
+        case Seen::Absent: PalPrintf("%s: The %s is not a valid HotSpare device.\n", "QUILLARC", drive); return 0;
+        case Seen::Found: break;
     }
     if (ask && !ConfirmDataLoss()) return 0;
     if (IsDryRun()) {
@@ -37,6 +54,17 @@ int DeleteHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
         return ReportDryRun(what);
     }
     const QvsLib2Status status = QvsLib2DeleteHotSpare(&spare.physDiskKey);
+    if (QvsLib2OutcomeUnknown(status)) {
+        PhysDiskInfo now{};
+        WalkResult unread;
+        const Seen read = PhysDiskByKey(&spare.physDiskKey, &now, &unread);
+        const bool stillSpare = read == Seen::Found && now.member.state == page::disk0::kStateHotSpare;
+        ReportUnconfirmed("the deletion of the hot spare",
+                          read == Seen::Absent ? Seen::Found : read == Seen::Unknown ? Seen::Unknown
+                                               : stillSpare ? Seen::Absent : Seen::Found,
+                          "it is no longer a hot spare", "it is still a hot spare");
+        return 0;
+    }
     if (status != kQvsOk) {
         PalDebugPrintf(4, "%s: failure deleting HotSpare drive; QVSLIB Status = %#010x \n", "QUILLARC", status);
         PrintLastIocStatus();
@@ -51,9 +79,10 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
     if (argc != kAddArgCount) return ShowUsage();
     const char* drive = argv[kKeywordArg];
     DeviceInfo device{};
-    if (!GetDeviceInfoFromEncBayNum(c, drive, &device)) {
-        PalPrintf("%s: No Device found at %s to create HotSpare.\n", "QUILLARC", drive);
-        return 0;
+    switch (GetDeviceInfoFromEncBayNum(c, drive, &device)) {
+        case Seen::Unknown: return 0;
+        case Seen::Absent: PalPrintf("%s: No Device found at %s to create HotSpare.\n", "QUILLARC", drive); return 0;
+        case Seen::Found: break;
     }
     if (!MayChangeDrive(c, device.identity)) return 0;
     if (ask && !ConfirmDataLoss()) return 0;
@@ -70,6 +99,11 @@ int AddHotSpare(Controller* c, uint32_t argc, char** argv, bool ask) {
     if (status == kQvsOk) {
         PalPrintf("%s: Hot Spare disk created successfully.\n", "QUILLARC");
         return 1;
+    }
+    if (!IsDryRun() && QvsLib2OutcomeUnknown(status)) {
+        ReportUnconfirmed("the creation of the hot spare", SpareNowAt(c, device.identity),
+                          "the drive is now a hot spare", "the drive is not a hot spare");
+        return 0;
     }
     PrintCreateErrors(errors, RepeatsForHotSpare);
     PalDebugPrintf(4, "%s: failure adding HotSpare drive; QVSLIB Status = %#010x \n", "QUILLARC", status);

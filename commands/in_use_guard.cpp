@@ -5,7 +5,6 @@
 #include "commands/os_device.h"
 #include "commands/run_options.h"
 #include "platform/pal.h"
-#include "platform/pal_block.h"
 
 namespace {
 
@@ -48,16 +47,12 @@ bool MayChangeVolumeAt(Controller* c, uint32_t id, uint32_t bus, uint32_t target
 // holds, so the check sends the firmware nothing before the questions.
 template <typename Visit>
 bool EveryHostVolumeMayChange(Controller* c, Visit mayChange) {
-    uint32_t count = 0;
-    if (QvsLib2GetDeviceCount(&c->adapter.adapterKey, &count) != kQvsOk) return MayGoOn(kDevicesUnread);
-    const PalBlock<DeviceInfo> device;
     bool clear = true;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = sizeof(DeviceInfo);
-        if (!device || QvsLib2GetDeviceInfo(&c->adapter.adapterKey, i, nullptr, device.get(), &size) != kQvsOk)
-            return MayGoOn(kDevicesUnread);
-        if (device->volumeKey != 0 && !mayChange(device->identity)) clear = false;
-    }
+    const WalkResult walked = ForEachDevice(&c->adapter.adapterKey, [&](const DeviceStep& step) {
+        if (step.record != nullptr && step.record->volumeKey != 0 && !mayChange(step.record->identity)) clear = false;
+        return true;
+    });
+    if (!walked.Complete()) return MayGoOn(kDevicesUnread);
     return clear;
 }
 
@@ -95,9 +90,10 @@ bool MayChangeDrives(Controller* c, char* const* words, uint32_t count) {
     bool clear = true;
     DeviceInfo device{};
     for (uint32_t i = 0; i < count; ++i) {
-        const DriveLookup found = FindDeviceAt(c, words[i], &device);
-        if (found == DriveLookup::Unread) return MayGoOn(kDevicesUnread);
-        if (found == DriveLookup::Found && !MayChangeDrive(c, device.identity)) clear = false;
+        WalkResult unread;
+        const Seen found = FindDeviceAt(c, words[i], &device, &unread);
+        if (found == Seen::Unknown) return MayGoOn(kDevicesUnread);
+        if (found == Seen::Found && !MayChangeDrive(c, device.identity)) clear = false;
     }
     return clear;
 }

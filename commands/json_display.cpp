@@ -10,7 +10,7 @@
 #include "commands/json_values.h"
 #include "commands/list.h"
 #include "commands/report.h"
-#include "commands/volume_walk.h"
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
@@ -151,10 +151,10 @@ int WriteVolumes(JsonWriter& out, Controller* c, const uint8_t* bios2) {
     out.Key("volumes");
     out.BeginArray();
     uint32_t count = 0;
-    int result = CountVolumes(c, &count) == kQvsOk ? 1 : 0;
+    int result = CountVolumes(&c->adapter.adapterKey, &count).Complete() ? 1 : 0;
     // The list ends before a volume that cannot be read.
     if (result != 0) {
-        ForEachVolume(c, count, [&](const VolumeStep& step) {
+        ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
             if (step.record == nullptr) {
                 result = 0;
                 return false;
@@ -263,7 +263,9 @@ int WriteDevices(JsonWriter& out, Controller* c) {
     out.Key("physical_devices");
     out.BeginArray();
     EntryTable table;
-    const bool gathered = GatherDeviceEntries(c, table, nullptr);
+    const WalkResult walked = GatherDeviceEntries(c, table, nullptr);
+    const bool gathered = walked.Complete();
+    if (!gathered) ReportUnread(walked);
     for (uint32_t i = 0; gathered && i < table.count; ++i) WriteDevice(out, c, table.entries[i]);
     out.EndArray();
     return gathered ? 1 : 0;

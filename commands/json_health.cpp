@@ -5,7 +5,8 @@
 #include "commands/json_values.h"
 #include "commands/json_writer.h"
 #include "commands/volume_health.h"
-#include "commands/volume_walk.h"
+#include "commands/controller.h"
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/pages.h"
 
@@ -66,7 +67,7 @@ bool JudgeVolumeAndMembers(JsonWriter& volumesOut, JsonWriter& drivesOut, const 
 
 bool WriteHealth(JsonWriter& out, Controller* c) {
     uint32_t count = 0;
-    if (CountVolumes(c, &count) != kQvsOk) {
+    if (!CountVolumes(&c->adapter.adapterKey, &count).Complete()) {
         out.Key("health");
         out.Null();
         out.Key("health_causes");
@@ -80,7 +81,7 @@ bool WriteHealth(JsonWriter& out, Controller* c) {
     JsonWriter volumesOut(volumesText.Sink(), JsonWriter::Start::InArray);
     JsonWriter drivesOut(drivesText.Sink(), JsonWriter::Start::InArray);
     Tally tally;
-    ForEachVolume(c, count, [&](const VolumeStep& step) {
+    ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
         if (step.record == nullptr) {
             tally.unreadable = true;
         } else {

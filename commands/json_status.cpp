@@ -6,7 +6,8 @@
 #include "commands/json_health.h"
 #include "commands/json_values.h"
 #include "commands/status.h"
-#include "commands/volume_walk.h"
+#include "commands/controller.h"
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "platform/pal.h"
 
@@ -68,7 +69,7 @@ bool WriteVolume(JsonWriter& out, const Controller* c, uint32_t index, const Vol
 int JsonStatus(Controller* c, uint32_t argc, char** /*argv*/, int /*noprompt*/) {
     if (!StatusArgumentsFit(argc)) return 0;
     uint32_t count = 0;
-    if (CountVolumes(c, &count) != kQvsOk) return 0;
+    if (!CountVolumes(&c->adapter.adapterKey, &count).Complete()) return 0;
     if (count == 0) PalPrintf("%s: there are no IR volumes on the controller!\n", "QUILLARC");
     JsonWriter& out = JsonData();
     out.Key("volumes");
@@ -76,7 +77,7 @@ int JsonStatus(Controller* c, uint32_t argc, char** /*argv*/, int /*noprompt*/) 
     // The list ends before a volume that cannot be read, and after one whose
     // progress figures cannot be right.
     bool ok = true;
-    ForEachVolume(c, count, [&](const VolumeStep& step) {
+    ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
         ok = step.record != nullptr && WriteVolume(out, c, step.index, *step.record);
         return ok;
     });

@@ -6,6 +6,7 @@
 #include "commands/controller.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/enclosure_processor.h"
@@ -83,6 +84,13 @@ int SetSlotIdentify(Controller* c, uint32_t enclosure, uint32_t bay, int on) {
     const Outcome write = Exchange(c, sep::kActionWriteStatus, enclosure, bay, written, nullptr);
     if (write == Outcome::ExchangeFailed) {
         PalPrintf("%s: QVI passthru failed for SEP write request. Cannot perform LOCATE.\n", "QUILLARC");
+        // The write may have reached the enclosure: what the slot says now.
+        uint32_t now = 0;
+        const bool reread = Exchange(c, sep::kActionReadStatus, enclosure, bay, 0, &now) == Outcome::Done;
+        const bool lit = (now & sep::kStatusIdentifyRequest) != 0;
+        ReportUnconfirmed("the locate request", !reread ? Seen::Unknown : lit == (on != 0) ? Seen::Found : Seen::Absent,
+                          on ? "the indicator is now on" : "the indicator is now off",
+                          on ? "the indicator is off" : "the indicator is still on");
         return 0;
     }
     if (write == Outcome::Refused) {
@@ -113,8 +121,11 @@ int CmndLocate(Controller* c, uint32_t argc, char** argv, int noprompt) {
         return 0;
     }
     // A bay is worth lighting when it holds a drive in any role.
-    if (!GetDeviceInfoFromEncBayNum(c, argv[3], device.get()) && !GetPhysDiskInfoFromEncBayNum(c, argv[3], disk.get()) &&
-        !GetHotSpareInfoFromEncBayNum(c, argv[3], disk.get())) {
+    Seen seen = GetDeviceInfoFromEncBayNum(c, argv[3], device.get());
+    if (seen == Seen::Absent) seen = GetPhysDiskInfoFromEncBayNum(c, argv[3], disk.get());
+    if (seen == Seen::Absent) seen = GetHotSpareInfoFromEncBayNum(c, argv[3], disk.get());
+    if (seen == Seen::Unknown) return 0;
+    if (seen == Seen::Absent) {
         PalPrintf("%s: Drive specified by %s is not available.\n", "QUILLARC", argv[3]);
         return 0;
     }

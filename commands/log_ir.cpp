@@ -5,6 +5,7 @@
 #include "commands/confirm.h"
 #include "commands/controller.h"
 #include "commands/run_options.h"
+#include "commands/unconfirmed.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/bytes.h"
 #include "lib/api/wire/ioc_facts.h"
@@ -127,10 +128,18 @@ bool UploadLog(Controller* c, PalFile* file) {
 bool ClearLog(Controller* c) {
     LogPage log;
     if (ReadFailed(ReadLogPage(c, log), true)) return false;
+    const uint16_t entries = log.Count();
     wire::Put16(log.bytes.get(), page::log0::kNumEntries, 0);
     uint32_t size = log.size;
-    return QvsLib2WriteConfigPage(&c->adapter.adapterKey, 0, page::kTypeExtended, 0, page::kExtLog, kPageModeCurrent,
-                                  log.bytes.get(), &size) == kQvsOk;
+    const QvsLib2Status status = QvsLib2WriteConfigPage(&c->adapter.adapterKey, 0, page::kTypeExtended, 0,
+                                                        page::kExtLog, kPageModeCurrent, log.bytes.get(), &size);
+    if (QvsLib2OutcomeUnknown(status) && entries != 0) {
+        LogPage now;
+        const bool reread = ReadLogPage(c, now) == ReadStep::kDone;
+        ReportUnconfirmed("the clearing of the log", !reread ? Seen::Unknown : now.Count() == 0 ? Seen::Found : Seen::Absent,
+                          "the log is now empty", "the log still holds its entries");
+    }
+    return status == kQvsOk;
 }
 
 // What an upload would write or a clear would drop, read but neither

@@ -6,7 +6,8 @@
 #include "commands/device_lists.h"
 #include "commands/in_use_guard.h"
 #include "commands/run_options.h"
-#include "commands/volume_walk.h"
+#include "commands/unconfirmed.h"
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/pages.h"
 #include "platform/pal.h"
@@ -24,12 +25,12 @@ constexpr uint32_t kVolumeOptimal = 5;
 constexpr const char* kNoResources = "QUILLARC: Insufficient resources, couldn't complete command!\n";
 
 // The part both commands share: arguments, the drive's place, and the
-// refusals for a plain drive and a hot spare. False after a refusal. Else
-// disk holds the member's record, or stays zero-filled when no member was
-// found there: an empty bay, or a member that failed by itself, whose
-// location the controller no longer reports.
+// refusals for a plain drive and a hot spare. False after a refusal or a
+// list that could not be read. Else *member says whether disk holds the
+// member's record: absent for an empty bay, or a member that failed by
+// itself, whose location the controller no longer reports.
 bool FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, uint32_t& encl, uint32_t& bay,
-                PhysDiskInfo& disk) {
+                PhysDiskInfo& disk, bool* member) {
     if (argc != 4) {
         PalPrintf("%s\n", usage);
         return false;
@@ -41,16 +42,34 @@ bool FindMember(Controller* c, uint32_t argc, char** argv, const char* usage, ui
         PalPrintf("%s", kNoResources);
         return false;
     }
-    if (GetDeviceInfoFromEncBayNum(c, argv[3], device.get())) {
-        PalPrintf("QUILLARC: Drive specified by %s is a Bare disk.\n", argv[3]);
-        return false;
+    switch (GetDeviceInfoFromEncBayNum(c, argv[3], device.get())) {
+        case Seen::Found: PalPrintf("QUILLARC: Drive specified by %s is a Bare disk.\n", argv[3]); return false;
+        case Seen::Unknown: return false;
+        case Seen::Absent: break;
     }
-    if (GetPhysDiskInfoFromEncBayNum(c, argv[3], &disk)) return true;
-    if (GetHotSpareInfoFromEncBayNum(c, argv[3], spare.get())) {
-        PalPrintf("QUILLARC: Drive specified by %s is a Hotspare\n", argv[3]);
-        return false;
+    switch (GetPhysDiskInfoFromEncBayNum(c, argv[3], &disk)) {
+        case Seen::Found: *member = true; return true;
+        case Seen::Unknown: return false;
+        case Seen::Absent: break;
     }
-    return true;
+    *member = false;
+    switch (GetHotSpareInfoFromEncBayNum(c, argv[3], spare.get())) {
+        case Seen::Found: PalPrintf("QUILLARC: Drive specified by %s is a Hotspare\n", argv[3]); return false;
+        case Seen::Unknown: return false;
+        case Seen::Absent: return true;
+    }
+    return false;
+}
+
+// After an offline or online request the controller did not confirm: Found
+// when a fresh read shows the drive as the request would leave it (taken
+// offline on request when offline is true, anything else when false).
+Seen SeenOffline(uint32_t diskKey, bool offline) {
+    PhysDiskInfo now{};
+    WalkResult unread;
+    if (PhysDiskByKey(&diskKey, &now, &unread) != Seen::Found) return Seen::Unknown;
+    const bool isOffline = now.member.state == kDiskOffline && now.member.offlineReason == kOfflineRequested;
+    return isOffline == offline ? Seen::Found : Seen::Absent;
 }
 
 int TakeOffline(const PhysDiskInfo& member) {
@@ -64,6 +83,11 @@ int TakeOffline(const PhysDiskInfo& member) {
     if (status == kQvsOk) {
         PalPrintf("QUILLARC: Physical disk set to Offline successfully.\n");
         return 1;
+    }
+    if (QvsLib2OutcomeUnknown(status)) {
+        ReportUnconfirmed("the request to set the drive offline", SeenOffline(member.physDiskKey, true),
+                          "the drive is now offline", "the drive is not offline");
+        return 0;
     }
     PalDebugPrintf(4, "QUILLARC: failure setting the Physical disk Offline; QVSLIB Status = %#010x \n", status);
     PrintLastIocStatus();
@@ -96,30 +120,30 @@ constexpr int kNoMatch = -1;
 
 // Walks the members of one volume for the drive at encl:bay; a matching
 // member of an optimal volume, or one being rebuilt, is taken offline.
-// The command's result once a member matched, else kNoMatch.
-int OfflineInVolume(Controller* c, const VolumeInfo& volume, uint32_t encl, uint32_t bay, PhysDiskInfo& member) {
-    for (uint32_t k = 0; k < volume.numMembers; ++k) {
-        uint32_t size = sizeof member;
-        const QvsLib2Status status = QvsLib2GetPhysDiskInfo(nullptr, k, &volume.volumeKey, 1, &member, &size);
-        if (status != kQvsOk) {
-            PalDebugPrintf(3, "QUILLARC: failure getting RAID PhysDisk Info; PhysDisk Index = %d, QVSLIB Status = %#010x \n",
-                           static_cast<int>(k), status);
-            DebugLastIocStatus(3);
-            continue;
-        }
+// The command's result once a member matched, else kNoMatch; *unread notes a
+// member that could not be read.
+int OfflineInVolume(Controller* c, const VolumeInfo& volume, uint32_t encl, uint32_t bay, WalkResult* unread) {
+    int result = kNoMatch;
+    const WalkResult walked = ForEachMember(volume, [&](const MemberStep& step) {
+        if (step.record == nullptr) return true;
+        const PhysDiskInfo& member = *step.record;
         // The lookup matched the low 16 bits of each number; so does the scan,
         // or 65538:1 would be found there and then not be available here.
         if (member.identity.enclosureHandle != static_cast<uint16_t>(encl) ||
             member.identity.slot != static_cast<uint16_t>(bay))
-            continue;
+            return true;
         if (volume.status.volumeState != kVolumeOptimal && member.member.state != kDiskRebuilding) {
             PalPrintf("QUILLARC: The volume is not in a valid state to make the physical disk to Offline!\n");
-            return 0;
+            result = 0;
+        } else if (kChecksDisksInUse && LeavesVolumeUnprotected(volume, step.index) && !MayChangeVolume(c, volume)) {
+            result = 0;
+        } else {
+            result = TakeOffline(member);
         }
-        if (kChecksDisksInUse && LeavesVolumeUnprotected(volume, k) && !MayChangeVolume(c, volume)) return 0;
-        return TakeOffline(member);
-    }
-    return kNoMatch;
+        return false;
+    });
+    unread->Note(walked);
+    return result;
 }
 
 }  // namespace
@@ -127,34 +151,33 @@ int OfflineInVolume(Controller* c, const VolumeInfo& volume, uint32_t encl, uint
 int CmndSetOffline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     uint32_t encl = 0, bay = 0;
     PalBlock<PhysDiskInfo> disk;
-    PalBlock<VolumeInfo> volume;
-    if (!disk || !volume) {
+    if (!disk) {
         PalPrintf("%s", kNoResources);
         return 0;
     }
-    if (!FindMember(c, argc, argv, UsageOf("SETOFFLINE"), encl, bay, *disk)) return 0;
-    if (disk->member.state == kDiskOffline &&
-        disk->member.offlineReason == kOfflineRequested) {
+    bool member = false;
+    if (!FindMember(c, argc, argv, UsageOf("SETOFFLINE"), encl, bay, *disk, &member)) return 0;
+    if (member && disk->member.state == kDiskOffline && disk->member.offlineReason == kOfflineRequested) {
         PalPrintf("QUILLARC: Physical disk is already set to Offline state .\n");
         return 1;
     }
     uint32_t count = 0;
-    const QvsLib2Status status = QvsLib2GetVolumeCount(&c->adapter.adapterKey, &count);
-    if (status != kQvsOk) {
-        PalDebugPrintf(3, "QUILLARC: failure getting RAID Volume count; QVSLIB Status = %#010x \n", status);
-        DebugLastIocStatus(3);
+    WalkResult unread = CountVolumes(&c->adapter.adapterKey, &count);
+    if (!unread.Complete()) {
+        ReportUnread(unread);
         return 0;
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = sizeof(VolumeInfo);
-        const QvsLib2Status fetched = QvsLib2GetVolumeInfo(nullptr, i, &c->adapter.adapterKey, 1, volume.get(), &size);
-        if (fetched != kQvsOk) {
-            PalDebugPrintf(3, "QUILLARC: failure getting RAID Volume Info; QVSLIB Status = %#010x \n", fetched);
-            DebugLastIocStatus(3);
-            continue;
-        }
-        const int result = OfflineInVolume(c, *volume, encl, bay, *disk);
-        if (result != kNoMatch) return result;
+    int result = kNoMatch;
+    const WalkResult volumes = ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
+        if (step.record != nullptr) result = OfflineInVolume(c, *step.record, encl, bay, &unread);
+        return result == kNoMatch;
+    });
+    if (result != kNoMatch) return result;
+    // The drive may be the member that could not be read.
+    unread.Note(volumes);
+    if (!unread.Complete()) {
+        ReportUnread(unread);
+        return 0;
     }
     PalPrintf("QUILLARC: Drive specified by \"%s\" is not available!\n", argv[3]);
     return 0;
@@ -167,10 +190,11 @@ int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         PalPrintf("%s", kNoResources);
         return 0;
     }
-    // No member found leaves the record's state 0, which is refused below:
-    // "not available" would be wrong for a failed member that is still there.
-    if (!FindMember(c, argc, argv, UsageOf("SETONLINE"), encl, bay, *disk)) return 0;
-    const uint32_t state = disk->member.state;
+    // No member found leaves no state, which is refused below: "not
+    // available" would be wrong for a failed member that is still there.
+    bool member = false;
+    if (!FindMember(c, argc, argv, UsageOf("SETONLINE"), encl, bay, *disk, &member)) return 0;
+    const uint32_t state = member ? disk->member.state : 0;
     if (state == kDiskOffline && disk->member.offlineReason == kOfflineRequested) {
         if (IsDryRun()) {
             char what[96];
@@ -181,6 +205,11 @@ int CmndSetOnline(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
         if (status == kQvsOk) {
             PalPrintf("QUILLARC: Physical disk is set to Online successfully.\n");
             return 1;
+        }
+        if (QvsLib2OutcomeUnknown(status)) {
+            ReportUnconfirmed("the request to bring the drive online", SeenOffline(disk->physDiskKey, false),
+                              "the drive is no longer offline", "the drive is still offline");
+            return 0;
         }
         PalDebugPrintf(4, "QUILLARC: failure setting the Physical disk Online; QVSLIB Status = %#010x \n", status);
         PrintLastIocStatus();

@@ -5,7 +5,7 @@
 #include "commands/command_table.h"
 #include "commands/controller.h"
 #include "commands/report.h"
-#include "commands/volume_walk.h"
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "platform/common/profile_traits.h"
 #include "platform/pal.h"
@@ -75,7 +75,7 @@ bool StatusArgumentsFit(uint32_t argc) {
 int CmndStatus(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     if (!StatusArgumentsFit(argc)) return 0;
     uint32_t count = 0;
-    const QvsLib2Status status = CountVolumes(c, &count);
+    const QvsLib2Status status = CountVolumes(&c->adapter.adapterKey, &count).status;
     if (status != kQvsOk) {
         PalDebugPrintf(3, "%s: failure getting Raid Volume count; QVSLIB Status = %#010x \n", "QUILLARC", status);
         DebugLastIocStatus(3);
@@ -89,7 +89,7 @@ int CmndStatus(Controller* c, uint32_t argc, char** argv, int /*noprompt*/) {
     // Once a volume could not be read or shown, the others are still read,
     // for the diagnostics, but no longer shown.
     bool ok = true;
-    ForEachVolume(c, count, [&](const VolumeStep& step) {
+    ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
         if (step.record == nullptr) {
             // A volume that could not be read is said so: the report ends
             // at it, and the closing line alone would not say why.

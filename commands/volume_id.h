@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "commands/command_helpers.h"
+#include "commands/object_walk.h"
 
 struct Controller;
 
@@ -14,7 +14,8 @@ struct Controller;
 bool ParseVolumeIdArgument(const char* argument, const char* usage, uint32_t* id);
 
 // Looks the volume up and copies its record to out, which the caller
-// allocated (null when that failed). NotFound is printed as "There is no IR
-// volume ... = <id>" and then idEnd (the commands differ in the blank before
-// the "!"); Failed when the reason was already printed.
-VolumeLookup ResolveVolumeId(Controller* controller, uint32_t id, const char* idEnd, VolumeInfo* out);
+// allocated (null when that failed). True when found; otherwise false after
+// the reason: no volumes, "There is no IR volume ... = <id>" and then idEnd
+// (the commands differ in the blank before the "!"), or what could not be
+// read.
+bool ResolveVolumeId(Controller* controller, uint32_t id, const char* idEnd, VolumeInfo* out);

@@ -1,6 +1,5 @@
 #include "frontend/entry.h"
 
-#include "commands/device_lists.h"
 #include "commands/json_document.h"
 #include "commands/run_options.h"
 #include "frontend/dispatch.h"
@@ -15,7 +14,6 @@ constexpr const char* kVersion = "17.00.00.00";
 constexpr const char* kBuildDate = "2018.04.02";
 
 void ExitCleanup(const PlatformHooks& hooks) {
-    ReleaseDeviceLists();
     // The controllers go back to their driver only once nothing of ours
     // is left in them.
     if constexpr (profile::kTraits.releaseLibraryAtExit) QvsLib2Teardown();

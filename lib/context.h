@@ -15,6 +15,8 @@ struct LibraryContext {
     uint32_t discoveryFlags;
     uint32_t keySerial;  // next object serial, shared by every class
     QvsLib2LastStatus lastStatus;
+    // The last request went to the controller and no whole reply came back.
+    uint32_t lastUnanswered;
     bool writeProtect;  // refuse every request that is not known to only read
 };
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-QvsLib2Status Deliver(QvsLib2Request& request) {
+QvsLib2Status Deliver(QvsLib2Request& request, bool* handedOver) {
     AdapterObject* adapter = nullptr;
     const QvsLib2Status found = FindAdapter(&request.adapterKey, &adapter);
     if (found != kQvsOk) return found;
@@ -27,6 +27,7 @@ QvsLib2Status Deliver(QvsLib2Request& request) {
     // program printed so far must not wait with it.
     PalFlushOutput();
     CountExchange();
+    *handedOver = true;
     const QvsLib2Status status = g_transport->issueRequest(target, request);
     if (status == kQvsAdapterDown) NoteAdapterDown(*adapter);
     return status;
@@ -59,7 +60,14 @@ QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request) {
     // than the buffer, or none at all, must not show it.
     if (request->reply != nullptr) PalMemSet(request->reply, 0, request->replyCapacity);
     DropAnswersUnlessRead(*request);
-    return TakeReplyStatus(request, Deliver(*request));
+    bool handedOver = false;
+    const QvsLib2Status status = TakeReplyStatus(request, Deliver(*request, &handedOver));
+    if (g_library != nullptr) g_library->lastUnanswered = handedOver && status != kQvsOk ? 1 : 0;
+    return status;
+}
+
+bool QvsLib2OutcomeUnknown(QvsLib2Status status) {
+    return status != kQvsOk && g_library != nullptr && g_library->lastUnanswered != 0;
 }
 
 uint32_t QvsLib2ReplyLength(const void* reply, uint32_t capacity) {

@@ -116,11 +116,41 @@ QvsLib2Status AddIdentifiedDevice(AdapterObject& a, uint16_t handle) {
     return kQvsOk;
 }
 
-QvsLib2Status AddHostVisibleVolumes(AdapterObject& a) {
+// What one scan learnt on its way that a later part checks against.
+struct ScanNotes {
+    // The volumes RAID configuration page 0 lists; -1 until it was read.
+    int32_t configuredVolumes = -1;
+};
+
+uint32_t ConfiguredVolumes(const uint8_t* config, uint32_t size) {
+    const uint32_t elements = size > page::raidcfg0::kNumElements ? wire::Get8(config, page::raidcfg0::kNumElements) : 0;
+    uint32_t volumes = 0;
+    for (uint32_t i = 0; i < elements; ++i) {
+        const uint32_t at = page::raidcfg0::kElements + i * page::raidcfg0::kElementSize;
+        if (at + page::raidcfg0::kElementSize > size) break;
+        const uint16_t flags = wire::Get16(config, at + page::raidcfg0::kElementFlags);
+        if ((flags & page::raidcfg0::kElementTypeMask) == page::raidcfg0::kElementTypeVolume) ++volumes;
+    }
+    return volumes;
+}
+
+QvsLib2Status ReadRaidConfig(AdapterObject& a, ScanNotes& notes, uint8_t** config, uint32_t* size) {
+    *config = nullptr;
+    *size = 0;
+    const QvsLib2Status status = ReadPageAlloc(&a.id.key, page::kTypeExtended, 0, page::kExtRaidConfig,
+                                               page::kFormActiveConfig, config, size);
+    if (status == kQvsConfigNoSuchPage) {
+        notes.configuredVolumes = 0;
+        return kQvsConfigNoSuchPage;
+    }
+    if (status == kQvsOk) notes.configuredVolumes = static_cast<int32_t>(ConfiguredVolumes(*config, *size));
+    return status;
+}
+
+QvsLib2Status AddHostVisibleVolumes(AdapterObject& a, ScanNotes& notes) {
     uint8_t* config = nullptr;
     uint32_t size = 0;
-    QvsLib2Status status = ReadPageAlloc(&a.id.key, page::kTypeExtended, 0, page::kExtRaidConfig,
-                                         page::kFormActiveConfig, &config, &size);
+    QvsLib2Status status = ReadRaidConfig(a, notes, &config, &size);
     if (status == kQvsConfigNoSuchPage) return kQvsOk;
     if (status != kQvsOk) return status;
     const uint32_t elements = size > page::raidcfg0::kNumElements ? wire::Get8(config, page::raidcfg0::kNumElements) : 0;
@@ -134,7 +164,12 @@ QvsLib2Status AddHostVisibleVolumes(AdapterObject& a) {
         const QvsLib2Status read = ReadPage(&a.id.key, page::kTypeRaidVolume, 0, 0,
                                             page::kFormVolumeByHandle | handle, vol0, sizeof vol0);
         if (read == kQvsConfigNoSuchPage) break;
-        if (read != kQvsOk) continue;
+        // A volume left out for a failed read would be a disk the host has
+        // that the lists do not.
+        if (read != kQvsOk) {
+            status = read;
+            break;
+        }
         const uint8_t state = wire::Get8(vol0, page::vol0::kState);
         if (state == page::vol0::kStateMissing || state == page::vol0::kStateFailed) continue;
         status = AddIdentifiedDevice(a, handle);
@@ -143,7 +178,7 @@ QvsLib2Status AddHostVisibleVolumes(AdapterObject& a) {
     return status;
 }
 
-QvsLib2Status DeviceScan(AdapterObject& a, const HandleSet& members) {
+QvsLib2Status DeviceScan(AdapterObject& a, const HandleSet& members, ScanNotes& notes) {
     WalkGuard guard(WalkLimit(a.iocFacts, sizeof a.iocFacts, WalkOf::kDevices));
     uint32_t previous = page::kStartHandle;
     for (;;) {
@@ -163,7 +198,7 @@ QvsLib2Status DeviceScan(AdapterObject& a, const HandleSet& members) {
         const QvsLib2Status added = AddIdentifiedDevice(a, handle);
         if (added != kQvsOk) return added;
     }
-    return a.irEnabled ? AddHostVisibleVolumes(a) : kQvsOk;
+    return a.irEnabled ? AddHostVisibleVolumes(a, notes) : kQvsOk;
 }
 
 QvsLib2Status AddVolume(AdapterObject& a, const uint8_t* vol0, uint32_t size) {
@@ -219,7 +254,21 @@ QvsLib2Status AddVolume(AdapterObject& a, const uint8_t* vol0, uint32_t size) {
     return kQvsOk;
 }
 
-QvsLib2Status RaidScan(AdapterObject& a) {
+// The volumes the get-next walk met must be at least those the
+// configuration lists: a walk that ended early (a firmware that answered "no
+// such page" too soon) has not found that the others are gone.
+QvsLib2Status CheckVolumesAgainstConfig(AdapterObject& a, ScanNotes& notes) {
+    if (notes.configuredVolumes < 0) {
+        uint8_t* config = nullptr;
+        uint32_t size = 0;
+        const QvsLib2Status status = ReadRaidConfig(a, notes, &config, &size);
+        PalFree(config);
+        if (status != kQvsOk && status != kQvsConfigNoSuchPage) return status;
+    }
+    return CountObjects(a.volumes) < static_cast<uint32_t>(notes.configuredVolumes) ? kQvsListIncomplete : kQvsOk;
+}
+
+QvsLib2Status RaidScan(AdapterObject& a, ScanNotes& notes) {
     WalkGuard guard(WalkLimit(a.iocFacts, sizeof a.iocFacts, WalkOf::kVolumes));
     uint32_t previous = page::kStartHandle;
     for (;;) {
@@ -236,6 +285,8 @@ QvsLib2Status RaidScan(AdapterObject& a) {
         if (added != kQvsOk) return added;
         previous = handle;
     }
+    const QvsLib2Status counted = CheckVolumesAgainstConfig(a, notes);
+    if (counted != kQvsOk) return counted;
     return WalkPhysDisks(a, [&](const uint8_t* disk0) {
         if (wire::Get8(disk0, page::disk0::kState) != page::disk0::kStateHotSpare) return kQvsOk;
         PhysDiskObject* disk = nullptr;
@@ -269,11 +320,12 @@ void ReleaseModel(AdapterObject& a) {
 QvsLib2Status ScanAdapter(AdapterObject& a) {
     const uint32_t flags = g_library->discoveryFlags;
     HandleSet members;
+    ScanNotes notes;
     QvsLib2Status result = kQvsOk;
     if (a.irEnabled) result = CollectPhysDiskHandles(a, members);
-    if (result == kQvsOk && !(flags & kDiscoverSkipDeviceScan)) result = DeviceScan(a, members);
+    if (result == kQvsOk && !(flags & kDiscoverSkipDeviceScan)) result = DeviceScan(a, members, notes);
     if (a.irEnabled && !(flags & kDiscoverSkipRaidScan)) {
-        const QvsLib2Status raid = RaidScan(a);
+        const QvsLib2Status raid = RaidScan(a, notes);
         if (result == kQvsOk) result = raid;
     }
     if (a.irEnabled) RemoveMembersFromDevices(a, members);

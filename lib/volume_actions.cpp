@@ -87,7 +87,7 @@ QvsLib2Status QvsLib2DeleteVolume(const uint32_t* volumeKey, uint32_t zeroFirstB
     if (status != kQvsOk) return status;
     AdapterObject& a = *v->adapter;
     RemoveVolumeObject(v);
-    return ReviewHotSpares(a, VolumeWasUnusable(info));
+    return ReviewHotSpares(a, VolumeWasUnusable(info)) == kQvsOk ? kQvsOk : kQvsVolumeDeletedSparesKept;
 }
 
 QvsLib2Status QvsLib2CountHotSparesReleased(const uint32_t* key, uint32_t* released) {

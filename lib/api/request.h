@@ -54,6 +54,12 @@ QvsLib2Request MakeRequest(uint32_t adapterKey, void* frame, uint32_t frameLengt
 // and the last status, not as a failed call.
 QvsLib2Status QvsLib2IssueRequest(QvsLib2Request* request);
 QvsLib2Status QvsLib2GetLastStatus(QvsLib2LastStatus* status);
+// True when an operation failed with status after its last request reached
+// the controller without a whole reply coming back (none, a late one, one
+// cut short before its status, a failed exchange): a change it asked for may
+// or may not have been made, and only a fresh read can tell which. A refusal
+// in a whole reply, or a failure before anything was sent, is not unknown.
+bool QvsLib2OutcomeUnknown(QvsLib2Status status);
 // The bytes of a reply that its own length (its message length byte, in
 // 4-byte words) covers, never more than capacity. A field past them was not
 // sent: a caller that reads its own frame's reply past the status checks

@@ -56,19 +56,9 @@ enum : QvsLib2Status {
     // The firmware created the volume, but what it became (its handle's
     // mapping, its page) could not be read: it exists without its object.
     kQvsVolumeCreatedUnread = 772,
+    // The firmware deleted the volume, but the hot spares the deletion left
+    // without a volume to protect could not all be released (or the
+    // controller read again afterwards): the volume is gone, its spares may
+    // not be.
+    kQvsVolumeDeletedSparesKept = 773,
 };
-
-// True when a request may have reached the controller although no answer
-// that can be trusted came back (none, a late one, one cut short, a failed
-// exchange): a change it asked for may or may not have been made, and only a
-// fresh read can tell which.
-constexpr bool QvsLib2OutcomeUnknown(QvsLib2Status status) {
-    switch (status) {
-        case kQvsFailed:
-        case kQvsIoctlFailed:
-        case kQvsAdapterDown:
-        case kQvsTimeout:
-        case kQvsReplyCutShort: return true;
-        default: return false;
-    }
-}

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/object_walk.h"
+
 namespace capture {
 
 using Json = nlohmann::ordered_json;
@@ -29,6 +31,7 @@ struct ObjectKeys {
     // The library's view of each drive's capacity (last block, block
     // length), for a unit the capture cannot ask itself (one at another LUN).
     std::map<uint16_t, std::pair<uint64_t, uint32_t>> capacities;
+    WalkResult unread;
 };
 
 // The adapter at this index of the library's discovery order, as a topology

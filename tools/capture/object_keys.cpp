@@ -2,6 +2,10 @@
 // host devices, the members of every volume (foreign ones included) and the
 // hot spares. RAID physical disks are hidden from host I/O, so they are
 // reached by their physical-disk keys.
+#include <cstdio>
+#include <string>
+
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "tools/capture/capture.h"
 
@@ -11,39 +15,40 @@ ObjectKeys CollectObjectKeys(uint32_t adapterKey) {
     ObjectKeys keys;
     keys.adapter = adapterKey;
     constexpr uint32_t kVolumeDevice = 29;
+    // A capture that left out what it could not read would be a copy of
+    // another machine: the first list that cannot be read ends it.
+    keys.unread = ForEachDevice(&adapterKey, [&](const DeviceStep& step) {
+        if (step.record == nullptr || step.record->peripheralType == kVolumeDevice) return true;
+        keys.drives[step.record->identity.devHandle] = step.record->deviceKey;
+        keys.capacities[step.record->identity.devHandle] = {step.record->identity.lastLba,
+                                                            step.record->identity.blockLength};
+        return true;
+    });
     uint32_t count = 0;
-    QvsLib2GetDeviceCount(&adapterKey, &count);
-    for (uint32_t i = 0; i < count; ++i) {
-        DeviceInfo d{};
-        uint32_t size = sizeof d;
-        if (QvsLib2GetDeviceInfo(&adapterKey, i, nullptr, &d, &size) != kQvsOk || d.peripheralType == kVolumeDevice)
-            continue;
-        keys.drives[d.identity.devHandle] = d.deviceKey;
-        keys.capacities[d.identity.devHandle] = {d.identity.lastLba, d.identity.blockLength};
+    if (keys.unread.Complete()) keys.unread = CountVolumes(&adapterKey, &count);
+    if (keys.unread.Complete()) {
+        keys.unread = ForEachVolume(&adapterKey, count, [&](const VolumeStep& step) {
+            if (step.record == nullptr) return true;
+            keys.volumes[step.record->devHandle] = step.record->volumeKey;
+            const WalkResult members = ForEachMember(*step.record, [&](const MemberStep& member) {
+                if (member.record != nullptr) keys.drives[member.record->raid.devHandle] = member.record->physDiskKey;
+                return true;
+            });
+            keys.unread.Note(members);
+            return keys.unread.Complete();
+        });
     }
-    count = 0;
-    QvsLib2GetVolumeCount(&adapterKey, &count);
-    for (uint32_t v = 0; v < count; ++v) {
-        VolumeInfo volume{};
-        uint32_t size = sizeof volume;
-        if (QvsLib2GetVolumeInfo(nullptr, v, &adapterKey, 1, &volume, &size) != kQvsOk) continue;
-        keys.volumes[volume.devHandle] = volume.volumeKey;
-        uint32_t members = 0;
-        QvsLib2GetVolumePhysDiskCount(&volume.volumeKey, &members);
-        for (uint32_t m = 0; m < members; ++m) {
-            PhysDiskInfo disk{};
-            uint32_t diskSize = sizeof disk;
-            if (QvsLib2GetPhysDiskInfo(nullptr, m, &volume.volumeKey, 1, &disk, &diskSize) == kQvsOk)
-                keys.drives[disk.raid.devHandle] = disk.physDiskKey;
-        }
+    if (keys.unread.Complete()) {
+        keys.unread = ForEachHotSpare(&adapterKey, [&](const HotSpareStep& step) {
+            if (step.record != nullptr) keys.drives[step.record->raid.devHandle] = step.record->physDiskKey;
+            return true;
+        });
     }
-    count = 0;
-    QvsLib2GetHotSpareCount(&adapterKey, &count);
-    for (uint32_t s = 0; s < count; ++s) {
-        HotSpareInfo disk{};
-        uint32_t size = sizeof disk;
-        if (QvsLib2GetHotSpareInfo(nullptr, s, &adapterKey, 1, &disk, &size) == kQvsOk)
-            keys.drives[disk.raid.devHandle] = disk.physDiskKey;
+    if (!keys.unread.Complete()) {
+        char status[16];
+        std::snprintf(status, sizeof status, "%#010x", keys.unread.status);
+        throw CaptureError(std::string("the controller's ") + keys.unread.what + " could not be read (QVSLIB Status = " +
+                           status + ")");
     }
     return keys;
 }

@@ -7,7 +7,7 @@
 #include "commands/device_entries.h"
 #include "commands/os_device.h"
 #include "commands/volume_health.h"
-#include "commands/volume_walk.h"
+#include "commands/object_walk.h"
 #include "lib/api/qvslib2.h"
 #include "lib/api/wire/pages.h"
 #include "lib/api/wire/pci_location.h"
@@ -154,9 +154,9 @@ bool ReadVolume(const VolumeInfo& info, VolumeView& v, std::vector<DriveView>& m
 
 bool ReadVolumes(Controller& c, ControllerView& view, std::vector<DriveView>& members) {
     uint32_t count = 0;
-    if (CountVolumes(&c, &count) != kQvsOk) return false;
+    if (!CountVolumes(&c.adapter.adapterKey, &count).Complete()) return false;
     bool complete = true;
-    ForEachVolume(&c, count, [&](const VolumeStep& step) {
+    ForEachVolume(&c.adapter.adapterKey, count, [&](const VolumeStep& step) {
         VolumeView v;
         if (step.record == nullptr || !ReadVolume(*step.record, v, members)) {
             complete = false;
@@ -170,7 +170,7 @@ bool ReadVolumes(Controller& c, ControllerView& view, std::vector<DriveView>& me
 
 bool ReadDrives(Controller& c, ControllerView& view, const std::vector<DriveView>& members) {
     EntryTable table;
-    if (!GatherDeviceEntries(&c, table, nullptr)) return false;
+    if (!GatherDeviceEntries(&c, table, nullptr).Complete()) return false;
     for (uint32_t i = 0; i < table.count; ++i) {
         const Entry& e = table.entries[i];
         DriveView d = DriveOf(e.Identity());

@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ReadCase{"status_first", kStatus, 0, {}, "\nQUILLARC(0): failure getting Raid Volume Info for Volume Index=0;"},
                     ReadCase{"status_second", kStatus, 1, {285}, "\nQUILLARC(1): failure getting Raid Volume Info for Volume Index=1;"},
                     ReadCase{"display_first", kDisplay, 0, {286}, "\nIR volume 1\nIR volume 2\n"},
-                    ReadCase{"display_second", kDisplay, 1, {285}, "\nIR volume 2\nQUILLARC: Error executing"},
+                    ReadCase{"display_second", kDisplay, 1, {285},
+                             "\nIR volume 2\nQUILLARC: failure getting RAID Volume Info; QVSLIB Status = 0x00000302 \n"
+                             "QUILLARC: IocStatus = 4 IocLogInfo = 0\nQUILLARC: Error executing"},
                     ReadCase{"json_status_first", kJsonStatus, 0, {}},
                     ReadCase{"json_status_second", kJsonStatus, 1, {285}},
                     ReadCase{"json_display_first", kJsonDisplay, 0, {}},

@@ -239,7 +239,7 @@ TEST(DeleteAfterAFailedRead, NothingIsTakenForAbsentOrDone) {
          {"0", "delete", "noprompt"}, unreadable, 1, 2, 1},
         {"IO unit page 1 cut short", R"({"function": 4, "pageType": 0, "pageNumber": 1, "count": 2, "truncateReply": 8})",
          {"0", "deletevolume", "300", "noprompt"}, unreadable, 1, 2, 1},
-        {"volume look-up", R"({"function": 21, "action": 1, "count": 1, "iocStatus": "0x0004"})",
+        {"volume look-up", R"({"function": 21, "action": 1, "skip": 1, "count": 1, "iocStatus": "0x0004"})",
          {"0", "deletevolume", "300", "noprompt"}, lookUpFailed, 1, 2, 1},
         {"spare review", R"({"function": 21, "action": 35, "count": 1, "noReply": true})",
          {"0", "deletevolume", "16", "noprompt"}, kDeleted + Done("DELETEVOLUME"), 0, 1, 1},

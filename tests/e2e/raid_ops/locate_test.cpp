@@ -86,7 +86,8 @@ const Case kCases[] = {
      "QUILLARC: QVI passthru failed for SEP read request. Cannot perform LOCATE.\n" + Failed("LOCATE"), 1, 3,
      kNothingWritten},
     {"WriteExchangeFails", SepFault({{"function", 24}, {"action", 0}, {"errno", 5}}), {"2:3", "on"}, "",
-     "QUILLARC: QVI passthru failed for SEP write request. Cannot perform LOCATE.\n" + Failed("LOCATE"), 1, 3,
+     "QUILLARC: QVI passthru failed for SEP write request. Cannot perform LOCATE.\n"
+     "QUILLARC: The controller did not confirm the locate request; the indicator is off.\n" + Failed("LOCATE"), 1, 3,
      kNothingWritten},
     // The indicator stays as set once Enter is pressed.
     {"WaitForEnter", nullptr, {"2:3", "on", "WAIT"}, "\n", kDone + "Press enter to continue... \n" + Completed("LOCATE"),

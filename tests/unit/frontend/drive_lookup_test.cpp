@@ -18,60 +18,85 @@ namespace {
 class DriveLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        emu::InstallEmulator(std::shared_ptr<emu::Emulator>(emu::Emulator::FromDefaultTopology()));
+        emulator_ = std::shared_ptr<emu::Emulator>(emu::Emulator::FromDefaultTopology());
+        emu::InstallEmulator(emulator_);
         ASSERT_EQ(QvsLib2Init(), kQvsOk);
         testing::internal::CaptureStdout();
         ASSERT_EQ(OpenController(0, &controller_), 1);
         testing::internal::GetCapturedStdout();
     }
     void TearDown() override {
-        ReleaseDeviceLists();
         CloseController(controller_);
         emu::InstallEmulator(nullptr);
     }
     // Whether a lookup found the drive, and what it printed.
     template <typename Record>
-    std::pair<int, std::string> Find(int (*lookup)(Controller*, const char*, Record*), const char* text,
-                                     Record* out = nullptr) {
+    std::pair<Seen, std::string> Find(Seen (*lookup)(Controller*, const char*, Record*), const char* text,
+                                      Record* out = nullptr) {
         Record scratch{};
         testing::internal::CaptureStdout();
-        const int found = lookup(controller_, text, out != nullptr ? out : &scratch);
+        const Seen found = lookup(controller_, text, out != nullptr ? out : &scratch);
         return {found, testing::internal::GetCapturedStdout()};
     }
+    // From now on the firmware refuses every read of a RAID physical disk
+    // page, as after the controller was opened.
+    void RefuseDiskPages() {
+        emu::FaultRule rule;
+        rule.function = 4;
+        rule.pageType = 10;
+        rule.iocStatus = 0x0004;
+        emulator_->model().adapters[0].faults.push_back(rule);
+    }
+    std::shared_ptr<emu::Emulator> emulator_;
     Controller* controller_ = nullptr;
 };
 
 TEST_F(DriveLookupTest, DevicesAreFoundByTheirLowSixteenBits) {
     DeviceInfo d{};
-    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:3", &d), std::make_pair(1, std::string()));
+    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:3", &d), std::make_pair(Seen::Found, std::string()));
     EXPECT_EQ(d.identity.slot, 3);
-    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "65538:3", &d).first, 1);
+    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "65538:3", &d).first, Seen::Found);
     EXPECT_EQ(d.identity.slot, 3);
-    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "0x2:013", &d).first, 1);  // octal 13 is 11: the 4K drive
+    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "0x2:013", &d).first, Seen::Found);  // octal 13 is 11: the 4K drive
     EXPECT_EQ(d.identity.blockLength, 4096u);
-    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:13", &d).first, 1);  // zoned drives count as disks
+    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:13", &d).first, Seen::Found);  // zoned drives count as disks
 }
 
 TEST_F(DriveLookupTest, OnlyDisksOfTheRightListAreFound) {
-    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:16"), std::make_pair(0, std::string()));  // enclosure processor
-    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:0").first, 0);   // a member
-    EXPECT_EQ(Find(GetPhysDiskInfoFromEncBayNum, "2:0").first, 1);
-    EXPECT_EQ(Find(GetPhysDiskInfoFromEncBayNum, "2:1").first, 1);
-    EXPECT_EQ(Find(GetPhysDiskInfoFromEncBayNum, "2:14").first, 0);  // its volume is not enabled
-    EXPECT_EQ(Find(GetPhysDiskInfoFromEncBayNum, "2:3").first, 0);
+    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:16"), std::make_pair(Seen::Absent, std::string()));  // enclosure processor
+    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:0").first, Seen::Absent);   // a member
+    EXPECT_EQ(Find(GetPhysDiskInfoFromEncBayNum, "2:0").first, Seen::Found);
+    EXPECT_EQ(Find(GetPhysDiskInfoFromEncBayNum, "2:1").first, Seen::Found);
+    EXPECT_EQ(Find(GetPhysDiskInfoFromEncBayNum, "2:14").first, Seen::Absent);  // its volume is not enabled
+    EXPECT_EQ(Find(GetPhysDiskInfoFromEncBayNum, "2:3").first, Seen::Absent);
     HotSpareInfo spare{};
-    EXPECT_EQ(Find(GetHotSpareInfoFromEncBayNum, "2:2", &spare).first, 1);
+    EXPECT_EQ(Find(GetHotSpareInfoFromEncBayNum, "2:2", &spare).first, Seen::Found);
     EXPECT_EQ(spare.member.state, 4u);
-    EXPECT_EQ(Find(GetHotSpareInfoFromEncBayNum, "2:3").first, 0);
+    EXPECT_EQ(Find(GetHotSpareInfoFromEncBayNum, "2:3").first, Seen::Absent);
 }
 
 TEST_F(DriveLookupTest, MalformedTextsAreExplained) {
     EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "1"),
-              std::make_pair(0, std::string("QUILLARC: Only Enclosure:Bay option type supported\n")));
+              std::make_pair(Seen::Absent, std::string("QUILLARC: Only Enclosure:Bay option type supported\n")));
     EXPECT_EQ(Find(GetHotSpareInfoFromEncBayNum, "1:x"),
-              std::make_pair(0, std::string("QUILLARC: Invalid Encl:Bay value specified for disk : \"1:x\"!\n")));
+              std::make_pair(Seen::Absent, std::string("QUILLARC: Invalid Encl:Bay value specified for disk : \"1:x\"!\n")));
     EXPECT_EQ(Find(GetPhysDiskInfoFromEncBayNum, ":5"),
-              std::make_pair(0, std::string("QUILLARC: Invalid Encl:Bay value specified for disk : \":5\"!\n")));
+              std::make_pair(Seen::Absent, std::string("QUILLARC: Invalid Encl:Bay value specified for disk : \":5\"!\n")));
+}
+
+// A list that cannot be read says nothing of what is in it: neither the
+// member nor the spare is "not there", and the look-up says what it could
+// not read.
+TEST_F(DriveLookupTest, AListThatCannotBeReadIsNeitherFoundNorAbsent) {
+    RefuseDiskPages();
+    for (auto* lookup : {GetPhysDiskInfoFromEncBayNum, GetHotSpareInfoFromEncBayNum}) {
+        const auto found = Find(lookup, "2:9");
+        EXPECT_EQ(found.first, Seen::Unknown);
+        EXPECT_EQ(found.second.rfind("QUILLARC: failure getting ", 0), 0u) << found.second;
+        EXPECT_NE(found.second.find("QVSLIB Status = 0x"), std::string::npos) << found.second;
+    }
+    // The host's devices are the library's own list: still found.
+    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:3").first, Seen::Found);
 }
 
 }  // namespace
