@@ -52,8 +52,8 @@ Deleted DeleteOne(Controller* c, const VolumeInfo& volume) {
                    static_cast<int>(volume.target), status);
     if (status == kQvsVolumeDeletedSparesKept) {
         PrintLastIocStatus();
-        PalPrintf("%s: Volume %d was deleted, but the hot spare(s) it left without a volume to protect could not all "
-                  "be released.\n",
+        PalPrintf("%s: Volume %d was deleted, but the release of the hot spare(s) it left without a volume to protect "
+                  "stopped after a failed request.\n",
                   "QUILLARC", static_cast<int>(volume.devHandle));
         return Deleted::Unconfirmed;
     }
@@ -67,18 +67,32 @@ Deleted DeleteOne(Controller* c, const VolumeInfo& volume) {
 // What a DELETE that stopped part way leaves: the volumes it deleted, and
 // the ones a fresh look still finds (or that it could not look).
 void ReportPartialDeletion(Controller* c, const uint32_t* deleted, uint32_t deletedCount) {
-    for (uint32_t i = 0; i < deletedCount; ++i)
-        PalPrintf("%s: Volume %d was deleted.\n", "QUILLARC", static_cast<int>(deleted[i]));
-    uint32_t count = 0;
-    WalkResult left = CountVolumes(&c->adapter.adapterKey, &count);
-    if (left.Complete()) {
-        left = ForEachVolume(&c->adapter.adapterKey, count, [](const VolumeStep& step) {
-            if (step.record != nullptr)
-                PalPrintf("%s: Volume %d was not deleted.\n", "QUILLARC", static_cast<int>(step.record->devHandle));
+    char made[96] = "";
+    int used = 0;
+    for (uint32_t i = 0; i < deletedCount && static_cast<size_t>(used) < sizeof made - 12; ++i)
+        used += PalSprintf(made + used, sizeof made - static_cast<size_t>(used), "%s %u", i ? "," : "",
+                           static_cast<unsigned>(deleted[i]));
+    char left[96] = "";
+    used = 0;
+    uint32_t count = 0, remaining = 0;
+    WalkResult walked = CountVolumes(&c->adapter.adapterKey, &count);
+    if (walked.Complete()) {
+        walked = ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
+            if (step.record == nullptr || static_cast<size_t>(used) >= sizeof left - 12) return true;
+            used += PalSprintf(left + used, sizeof left - static_cast<size_t>(used), "%s %u", remaining++ ? "," : "",
+                               static_cast<unsigned>(step.record->devHandle));
             return true;
         });
     }
-    if (!left.Complete()) PalPrintf("%s: Which volumes are left could not be read.\n", "QUILLARC");
+    if (!walked.Complete()) {
+        PalPrintf("%s: DELETE stopped after deleting volume(s)%s; which volumes are left could not be read.\n",
+                  "QUILLARC", made);
+    } else if (remaining != 0) {
+        PalPrintf("%s: DELETE stopped after deleting volume(s)%s; volume(s)%s were not deleted.\n", "QUILLARC", made,
+                  left);
+    } else {
+        PalPrintf("%s: DELETE stopped after deleting volume(s)%s; no volume is left.\n", "QUILLARC", made);
+    }
 }
 
 constexpr uint32_t kMostVolumesNamed = 16;

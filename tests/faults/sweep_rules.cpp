@@ -102,6 +102,14 @@ const Exception kExceptions[] = {
      "a volume's PI lines come from the compatibility check; without its answer there are none"},
     {"display", " sata ", "FRU/CRU",
      "a SATA drive's FRU line needs its IDENTIFY data to tell the maker; without them there is no line"},
+    {"display", "config 0x0A", "PHY[",
+     "a volume member whose disk page cannot be read is left out of the volume's list, and the report goes on"},
+    {"display", "config 0x0A", "Size (in MB)                            :",
+     "a volume's size needs its first member's block size; without it there is no Size line"},
+    {"display", "config 0x01.1", "  Slot                                    :",
+     "the slot number comes from IOC page 1; without it there is no Slot line"},
+    {"display", "config 0x02.2", "Boot",
+     "the boot lines come from BIOS page 2; without it there are none"},
 };
 
 std::string Lower(std::string s) {
