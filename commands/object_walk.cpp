@@ -47,6 +47,14 @@ WalkResult Counted(QvsLib2Status status, const char* what) {
     return result;
 }
 
+// One read's outcome, noted in result when unknown.
+Seen Judged(QvsLib2Status status, const char* what, WalkResult* result) {
+    *result = WalkResult{};
+    const Seen seen = SeenBy(status);
+    if (seen == Seen::Unknown) result->Note(status, what);
+    return seen;
+}
+
 }  // namespace
 
 void ReportUnread(const WalkResult& result) {
@@ -96,14 +104,6 @@ WalkResult ForEachEnabledMember(const uint32_t* adapterKey, MemberVisitor visit,
     });
     result.Note(volumes);
     return result;
-}
-
-// One read's outcome, noted in result when unknown.
-static Seen Judged(QvsLib2Status status, const char* what, WalkResult* result) {
-    *result = WalkResult{};
-    const Seen seen = SeenBy(status);
-    if (seen == Seen::Unknown) result->Note(status, what);
-    return seen;
 }
 
 Seen VolumeAt(const uint32_t* adapterKey, uint32_t index, VolumeInfo* out, WalkResult* result) {
