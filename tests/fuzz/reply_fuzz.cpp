@@ -103,6 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         GetPhysDiskInfoFromEncBayNum(c, "2:0", &p);
         CloseController(c);
     }
-    ReleaseDeviceLists();
     return 0;
 }
