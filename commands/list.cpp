@@ -37,7 +37,10 @@ namespace {
 
 using RowWriter = void (*)(uint32_t index, const AdapterInfo& info, bool unreadable);
 
-// Hands every adapter to the writer; 1 when all were listed.
+// Hands every adapter to the writer; 1 when all were listed and read. A
+// controller that could not be read is still listed in its place, but the
+// command does not claim success for it: a script must see that the list
+// is not the whole truth.
 int ListAdapters(RowWriter writeRow) {
     uint32_t count = 0;
     const QvsLib2Status status = QvsLib2GetAdapterCount(&count, kDiscoveryOptions);
@@ -52,6 +55,7 @@ int ListAdapters(RowWriter writeRow) {
         PalPrintf("QUILLARC: No Controllers Found.\n");
         return 0;
     }
+    int allRead = 1;
     for (uint32_t i = 0; i < count; ++i) {
         AdapterInfo info;
         PalMemSet(&info, 0, sizeof info);
@@ -64,11 +68,13 @@ int ListAdapters(RowWriter writeRow) {
         // controller itself would have said is unknown, and said so, with
         // the reason where it is known.
         writeRow(i, info, read != kQvsOk);
-        if (read != kQvsOk && !ReportAdapterDown(i)) {
+        if (read == kQvsOk) continue;
+        allRead = 0;
+        if (!ReportAdapterDown(i)) {
             PalPrintf("QUILLARC: Couldn't get controller information for index %d!\n", static_cast<int>(i));
         }
     }
-    return 1;
+    return allRead;
 }
 
 void WriteTextRow(uint32_t index, const AdapterInfo& info, bool /*unreadable*/) {

@@ -456,7 +456,8 @@ class HealthTest(unittest.TestCase):
                 else {"state": "fault", "fault_code": 0x2622})
         with unittest.mock.patch.dict(os.environ, {"QUILLARC_EMU_TIME_SCALE": "0.01"}):
             listed, rc = m.doc(["list"])
-            self.assertEqual(rc, 0)
+            # Both listed, but one could not be read: LIST does not succeed.
+            self.assertEqual(rc, 1)
             self.assertEqual([{k: c[k] for k in down} for c in listed["controllers"]],
                              [down, {"state": "ok", "fault_code": None}])
             for command in ("status", "display"):

@@ -40,9 +40,8 @@ const FaultCase kCases[] = {
      kHeader + "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" +
          "QUILLARC: Couldn't get controller information for index 0!\n" + kHeader +
          "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" +
-         "QUILLARC: Couldn't get controller information for index 1!\n" +
-         "QUILLARC: Utility Completed Successfully.\n",
-     0},
+         "QUILLARC: Couldn't get controller information for index 1!\n",
+     1},
     {"PageNotPresentOpen", "page-not-present", {"0", "display"},
      "QUILLARC: Couldn't get controller information!\nQUILLARC: No Controller Found at index 0.\n", 1},
     // A controller whose registers cannot be mapped is passed over; the next

@@ -142,8 +142,14 @@ struct Expected {
     std::string message;
 };
 
-const std::string kSucceeded = "QUILLARC: Utility Completed Successfully.";
 const std::string kNotFound = "QUILLARC: No Controller Found at index 0.";
+
+// LIST's line for controller 0 when it could not be read, or (no reply
+// through the driver) did not answer.
+bool ListSaysUnread(const std::string& out) {
+    return out.find("\nQUILLARC: Couldn't get controller information for index 0!\n") != std::string::npos ||
+           out.find("\nQUILLARC: Controller at index 0 is not responding") != std::string::npos;
+}
 
 std::string Upper(const std::string& name) {
     std::string word = name.substr(0, name.find(' '));
@@ -152,14 +158,14 @@ std::string Upper(const std::string& name) {
 }
 
 // What the program must end with. LIST reports the adapters discovery
-// found, whatever follows. Any failure while a controller is opened leaves
+// found, whatever follows, and fails for the one it could not read. Any failure while a controller is opened leaves
 // it unfound (a page whose reply is cut short is a failed read). A command's
 // own request that fails fails the command, and so does a change whose
 // reply is cut short: the reply does not say whether it was carried out.
 Expected ExpectedOutcome(const Command& c, bool atWork) {
     const std::string name = Upper(c.name);
     const std::string failed = "QUILLARC: Error executing command " + name + ".";
-    if (name == "LIST") return {0, kSucceeded};
+    if (name == "LIST") return {1, ""};
     return {1, atWork ? failed : kNotFound};
 }
 
@@ -188,7 +194,10 @@ void CheckUnreadable(const EmulatedMachine& machine, const Command& c, const std
         EXPECT_EQ(r.out.find(claim), std::string::npos) << label << "\n" << r.out;
     }
     if (Upper(c.name) == "LIST") {
-        EXPECT_EQ(r.exitStatus, 0) << label << "\n" << r.out;
+        // LIST makes only discovery's reads: it fails where one of them
+        // failed, and says which controller it could not read.
+        const bool unread = ListSaysUnread(r.out);
+        EXPECT_EQ(r.exitStatus, unread ? 1 : 0) << label << "\n" << r.out;
         return;
     }
     EXPECT_EQ(r.exitStatus, 1) << label;
@@ -201,6 +210,11 @@ void Check(const EmulatedMachine& machine, const Command& c, const std::string& 
     const Outcome got = RunUnderFault(machine, c, label);
     const Expected want = ExpectedOutcome(c, atWork);
     EXPECT_EQ(got.exitStatus, want.exitStatus) << label;
+    // LIST goes on to the healthy controller after the sick one's line.
+    if (Upper(c.name) == "LIST") {
+        EXPECT_TRUE(ListSaysUnread(got.out)) << label << "\n" << got.out;
+        return;
+    }
     EXPECT_EQ(got.message, want.message) << label;
     if (atWork && fault == "iocstatus+loginfo" && *c.refused) {
         EXPECT_EQ(got.before, c.refused) << label;
@@ -235,12 +249,11 @@ TEST_P(FaultSurvival, EveryFaultEndsTheCommandAsItsFailurePathsSay) {
         const std::string label = c.name + std::string(" / controller in ") + state;
         EmulatedMachine down(WithAdapterZero("iocState", state));
         const Outcome got = RunUnderFault(down, c, label);
-        const Expected want = Upper(c.name) == "LIST" ? Expected{0, kSucceeded} : Expected{1, kNotFound};
-        EXPECT_EQ(got.exitStatus, want.exitStatus) << label;
-        EXPECT_EQ(got.message, want.message) << label;
+        EXPECT_EQ(got.exitStatus, 1) << label;
         if (Upper(c.name) == "LIST") {
             EXPECT_NE(got.out.find("\n" + notResponding + "\n"), std::string::npos) << label << "\n" << got.out;
         } else {
+            EXPECT_EQ(got.message, kNotFound) << label;
             EXPECT_EQ(got.before, notResponding) << label << "\n" << got.out;
         }
     }

@@ -83,9 +83,11 @@ const std::vector<WalkCase>& Cases() {
         {"volumes_repeat", kVolumes, R"("pageAddress": 286, "asPageAddress": 285)", kStatus, kNotFound, kScanFailed},
         {"volumes_cycle", kVolumes, R"("pageAddress": 286, "asPageAddress": "0xFFFF")", kStatus, kNotFound,
          kScanFailed},
-        // A truncated reply at discovery leaves LIST its adapters.
+        // A walk that cannot end at discovery leaves LIST its adapters, each
+        // listed, the unread one said to be so.
         {"list_devices_cycle", kDevices, R"("pageAddress": 26, "asPageAddress": "0xFFFF")", {"list"},
-         "QUILLARC: Utility Completed Successfully.", ""},
+         "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h ",
+         "QUILLARC: Couldn't get controller information for index 0!"},
         // The enclosures, walked by DISPLAY (text and JSON) and BOOTENCL.
         {"enclosures_truncated", kEnclosures, R"("pageAddress": 1, "truncateReply": 8)", kDisplay,
          "QUILLARC: Error executing command DISPLAY.",
@@ -146,8 +148,7 @@ TEST_P(WalkBounds, AWalkThatCannotEndFailsAtOnceAndSaysSo) {
 
     ASSERT_LT(r.out.size(), kOutputCap) << "the listing does not end";
     ASSERT_LT(seconds, kRunSeconds / 2) << "the walk does not end\n" << r.out.substr(0, 2000);
-    const bool list = c.args[0] == "list";
-    EXPECT_EQ(r.exitStatus, list ? 0 : 1) << r.out;
+    EXPECT_EQ(r.exitStatus, 1) << r.out;
     if (c.args[0] == "--json") {
         const nlohmann::json doc = nlohmann::json::parse(r.out, nullptr, false);
         ASSERT_FALSE(doc.is_discarded()) << r.out;

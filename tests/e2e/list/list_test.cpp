@@ -104,8 +104,9 @@ TEST(List, FaultedLastAdapterHidesNothing) {
     EXPECT_EQ(list.out, kBanner + kHeader +
                             "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" + kHeader +
                             "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" +
-                            DownLine(1) + kDone);
-    EXPECT_EQ(list.exitStatus, 0);
+                            DownLine(1));
+    // Listed, but not read: the list is not all a script may take as true.
+    EXPECT_EQ(list.exitStatus, 1);
 
     const auto healthy = machine.Run({"0", "display"}, "", quick);
     EXPECT_EQ(healthy.exitStatus, 0);
@@ -133,7 +134,7 @@ TEST(List, FaultedControllerCostsAtMostOneTimeoutPerRun) {
         int exitStatus;
     };
     const Case cases[] = {
-        {{"list"}, DownLine(0), 0},
+        {{"list"}, DownLine(0), 1},
         {{"0", "status"}, DownLine(0) + "QUILLARC: No Controller Found at index 0.\n", 1},
         {{"1", "status"}, "QUILLARC: Command STATUS Completed Successfully.\n", 0},
     };
@@ -196,8 +197,9 @@ TEST(List, NoSickControllerHidesTheHealthyOne) {
         EXPECT_EQ(list.out, kBanner + kHeader +
                                 "   0     QV3216       f0c1h   c21h    00h:03h:00h:00h      f0c1h   3101h \n" +
                                 c.says + kHeader +
-                                "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" + kDone);
-        EXPECT_EQ(list.exitStatus, 0);
+                                "   1     QV3416       f0c1h   c41h    00h:05h:00h:00h      f0c1h   3201h \n" +
+                                (c.says.empty() ? kDone : ""));
+        EXPECT_EQ(list.exitStatus, c.says.empty() ? 0 : 1);
 
         const auto healthy = machine.Run({"1", "display"}, "", quick);
         EXPECT_EQ(healthy.exitStatus, 0) << healthy.out;
