@@ -40,7 +40,8 @@ WalkResult AddDevices(Controller* c, EntryTable& table, PalFile* file) {
     bool stored = true;
     WalkResult result = ForEachDevice(&c->adapter.adapterKey, [&](const DeviceStep& step) {
         ++deviceCount;
-        if (devices == kMaxDisplayedDevices || step.record == nullptr) return true;
+        if (step.seen == Seen::Unknown) table.unidentified.Note(step.status, "Device Info");
+        if (devices == kMaxDisplayedDevices || step.seen != Seen::Found) return true;
         if (step.record->volumeKey != 0 || step.record->peripheralType == 31) return true;
         stored = AddCopy(table, EntryKind::Device, *step.record);
         ++devices;

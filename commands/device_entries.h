@@ -33,6 +33,10 @@ struct EntryTable {
     Entry* entries = nullptr;
     uint32_t count = 0;
     uint32_t capacity = 0;
+    // The first device left out because the controller could not identify
+    // it (the report leaves such a device out; a document for machines
+    // must not).
+    WalkResult unidentified;
 
     // Takes the record over; it stays the caller's when the table cannot grow.
     template <typename Record>

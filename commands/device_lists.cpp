@@ -25,12 +25,21 @@ Seen FindAt(ForEach forEach, uint32_t capacity, uint32_t encl, uint32_t bay, Rec
             Accept accept) {
     bool found = false;
     uint32_t seen = 0;
+    WalkResult atBay;
     *result = forEach([&](const WalkStep<Record>& step) {
         if (++seen > capacity) return false;
-        found = step.record != nullptr && AtLocation(step.record->identity, encl, bay) && accept(*step.record);
+        if (step.record == nullptr || !AtLocation(step.record->identity, encl, bay)) return true;
+        // The device in that bay could not be identified: whether it is the
+        // drive asked for is not known.
+        if (step.seen == Seen::Unknown) {
+            atBay.Note(step.status, "Device Info");
+            return false;
+        }
+        found = accept(*step.record);
         if (found) PalMemCpy(out, step.record, sizeof *out);
         return !found;
     });
+    result->Note(atBay);
     // A drive that could not be read may well be the one asked for.
     if (found) return Seen::Found;
     return result->Complete() ? Seen::Absent : Seen::Unknown;

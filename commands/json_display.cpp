@@ -268,7 +268,9 @@ int WriteDevices(JsonWriter& out, Controller* c) {
     if (!gathered) ReportUnread(walked);
     for (uint32_t i = 0; gathered && i < table.count; ++i) WriteDevice(out, c, table.entries[i]);
     out.EndArray();
-    return gathered ? 1 : 0;
+    // The list is all the controller could identify, and says so.
+    if (gathered && !table.unidentified.Complete()) ReportUnread(table.unidentified);
+    return gathered && table.unidentified.Complete() ? 1 : 0;
 }
 
 struct EnclosureContext {

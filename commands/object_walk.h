@@ -67,6 +67,11 @@ WalkResult ForEachVolume(const uint32_t* adapterKey, uint32_t count, VolumeVisit
 // Visits the volume's members in the order the volume lists them.
 WalkResult ForEachMember(const VolumeInfo& volume, MemberVisitor visit, void* context);
 WalkResult ForEachHotSpare(const uint32_t* adapterKey, HotSpareVisitor visit, void* context);
+// A device the controller's scan met but could not identify is a step that
+// is Unknown with a record all the same: only its location (handle, bus,
+// target, enclosure and slot) and volume key are to be trusted. The walk
+// stays complete; each caller decides whether that device's identity is
+// what it needed.
 WalkResult ForEachDevice(const uint32_t* adapterKey, DeviceVisitor visit, void* context);
 // The members of the enabled volumes, volume by volume: the drives a command
 // may name as RAID members.

@@ -6,6 +6,7 @@
 
 #include "lib/api/adapter_state.h"
 #include "lib/api/records.h"
+#include "lib/api/request.h"
 #include "lib/api/status.h"
 #include "lib/api/wire/ioc_facts.h"
 #include "platform/pal.h"
@@ -77,6 +78,10 @@ struct DeviceObject {
     uint32_t target;
     uint8_t lun;
     uint32_t infoFilled;
+    // Why the scan could not identify the device (kQvsOk when it could), and
+    // the firmware's answer to the request that failed.
+    QvsLib2Status identityStatus;
+    QvsLib2LastStatus identityFailure;
     DeviceInfo info;
     DeviceObject* next;
 };

@@ -1,5 +1,6 @@
 // Counts and records of the object model, as the command layer walks it.
 #include "lib/api/qvslib2.h"
+#include "lib/context.h"
 #include "lib/objects.h"
 #include "platform/pal.h"
 
@@ -55,5 +56,9 @@ QvsLib2Status QvsLib2GetDeviceInfo(const uint32_t* adapterKey, uint32_t index, c
         if (d == nullptr) return kQvsFailed;
     }
     CopyRecordOut(&d->info, sizeof d->info, buffer, size);
-    return kQvsOk;
+    if (d->identityStatus == kQvsOk) return kQvsOk;
+    // The caller learns where the device is, and the firmware's answer to
+    // the identification that failed, as if it had just been asked.
+    if (g_library != nullptr) g_library->lastStatus = d->identityFailure;
+    return kQvsDeviceUnidentified;
 }

@@ -91,12 +91,9 @@ DeviceObject* NewDevice(AdapterObject& a, uint16_t handle, uint32_t bus, uint32_
     return d;
 }
 
-void RemoveDevice(AdapterObject& a, DeviceObject* d) {
-    UnlinkObject(a.devices, d);
-    PalFree(d);
-}
-
-// A device that cannot be identified is left out of the model.
+// A device that cannot be identified stays in the model with where it is and
+// why it could not be identified: leaving it out would tell every command
+// that its bay is empty.
 QvsLib2Status AddIdentifiedDevice(AdapterObject& a, uint16_t handle) {
     uint32_t bus = 0, target = 0;
     if (profile::kTraits.hostDeviceNumbers) {
@@ -106,9 +103,15 @@ QvsLib2Status AddIdentifiedDevice(AdapterObject& a, uint16_t handle) {
     DeviceObject* d = NewDevice(a, handle, bus, target);
     if (d == nullptr) return kQvsNoMemory;
     const IdentityTarget t{&a, false, handle, 0};
+    // The walk's own read of this page answers it: where the device is, is
+    // known.
     FillSasLocation(t, d->info.identity, true);
-    if (FillScsiIdentity(t, d->info.identity, &d->peripheralType, false) != kQvsOk) {
-        RemoveDevice(a, d);
+    const QvsLib2Status identified = FillScsiIdentity(t, d->info.identity, &d->peripheralType, false);
+    if (identified != kQvsOk) {
+        d->identityStatus = identified;
+        QvsLib2GetLastStatus(&d->identityFailure);
+        d->peripheralType = kPeripheralUnknown;
+        d->info.peripheralType = kPeripheralUnknown;
         return kQvsOk;
     }
     d->info.peripheralType = d->peripheralType;

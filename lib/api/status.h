@@ -41,6 +41,10 @@ enum : QvsLib2Status {
     // configuration page 0 names a volume the volume walk did not meet):
     // the list is not known, which is not the same as empty.
     kQvsListIncomplete = 61,
+    // The scan met the device but could not read who it is (a SCSI command
+    // of its identification failed). The record still says where it is:
+    // its handle, bus, target and, when read, its enclosure and slot.
+    kQvsDeviceUnidentified = 62,
     kQvsInvalidRaidAction = 80,
     kQvsOldMessageVersion = 96,
     kQvsInvalidTaskType = 112,

@@ -148,7 +148,8 @@ Verdict Judge(const Judged& what, const RunResult& reference, const std::string&
             bool excepted = !what.json;
             std::istringstream diff(LineDiff(reference.out, run.out));
             for (std::string d; excepted && std::getline(diff, d);)
-                if (d[0] != ' ' && !ExceptionFor(what.lineName, what.request, d.substr(2))) excepted = false;
+                if (d[0] == '+' || (d[0] == '-' && !ExceptionFor(what.lineName, what.request, d.substr(2))))
+                    excepted = false;
             if (!excepted) p.push_back("exit status 0 with output other than the fault-free run's");
         }
         if (!asReference) p.push_back("exit status 0 with the machine " + v.state);

@@ -84,7 +84,8 @@ const char* const kNotConfirmed[] = {"did not confirm", "not confirmed", "stoppe
 // Fields the commands leave out by design when the read behind them fails,
 // the command going on and ending with exit status 0. Each row: the command
 // line (a part of its name), the request whose failure allows it (a part of
-// its request-log line), a part of the line that may be missing, and why.
+// its request-log line), a part of the line that may be missing ("" for any
+// line), and why. Only lines left out are excepted, never lines added.
 struct Exception {
     const char* line;
     const char* request;
@@ -110,6 +111,8 @@ const Exception kExceptions[] = {
      "the slot number comes from IOC page 1; without it there is no Slot line"},
     {"display", "config 0x02.2", "Boot",
      "the boot lines come from BIOS page 2; without it there are none"},
+    {"display", " scsi 0x", "",
+     "a device the controller could not identify when it was opened is left out of the report"},
 };
 
 std::string Lower(std::string s) {

@@ -17,13 +17,16 @@ ObjectKeys CollectObjectKeys(uint32_t adapterKey) {
     constexpr uint32_t kVolumeDevice = 29;
     // A capture that left out what it could not read would be a copy of
     // another machine: the first list that cannot be read ends it.
+    WalkResult unidentified;
     keys.unread = ForEachDevice(&adapterKey, [&](const DeviceStep& step) {
-        if (step.record == nullptr || step.record->peripheralType == kVolumeDevice) return true;
+        if (step.seen == Seen::Unknown) unidentified.Note(step.status, "Device Info");
+        if (step.seen != Seen::Found || step.record->peripheralType == kVolumeDevice) return true;
         keys.drives[step.record->identity.devHandle] = step.record->deviceKey;
         keys.capacities[step.record->identity.devHandle] = {step.record->identity.lastLba,
                                                             step.record->identity.blockLength};
         return true;
     });
+    keys.unread.Note(unidentified);
     uint32_t count = 0;
     if (keys.unread.Complete()) keys.unread = CountVolumes(&adapterKey, &count);
     if (keys.unread.Complete()) {

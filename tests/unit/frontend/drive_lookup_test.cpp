@@ -99,4 +99,29 @@ TEST_F(DriveLookupTest, AListThatCannotBeReadIsNeitherFoundNorAbsent) {
     EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:3").first, Seen::Found);
 }
 
+// A drive whose identification failed at the scan is still in its bay: a
+// look-up there cannot tell what it is, and says why in the firmware's own
+// words; the drives beside it are found as before.
+TEST_F(DriveLookupTest, ADriveTheScanCouldNotIdentifyIsUnknownInItsBayAlone) {
+    CloseController(controller_);
+    emu::FaultRule inquiryOf23;
+    inquiryOf23.function = 0;
+    inquiryOf23.handle = 14;
+    inquiryOf23.cdbOpcode = 0x12;
+    inquiryOf23.iocStatus = 0x0004;
+    emulator_->model().adapters[0].faults.push_back(inquiryOf23);
+    ASSERT_EQ(QvsLib2Init(), kQvsOk);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(OpenController(0, &controller_), 1);
+    testing::internal::GetCapturedStdout();
+
+    const auto unknown = Find(GetDeviceInfoFromEncBayNum, "2:3");
+    EXPECT_EQ(unknown.first, Seen::Unknown);
+    EXPECT_EQ(unknown.second,
+              "QUILLARC: failure getting Device Info; QVSLIB Status = 0x0000003e \n"
+              "QUILLARC: IocStatus = 4 IocLogInfo = 0\n");
+    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:4"), std::make_pair(Seen::Found, std::string()));
+    EXPECT_EQ(Find(GetDeviceInfoFromEncBayNum, "2:99"), std::make_pair(Seen::Absent, std::string()));
+}
+
 }  // namespace
