@@ -3,6 +3,7 @@
 #include "commands/command_helpers.h"
 #include "commands/command_table.h"
 #include "commands/controller.h"
+#include "commands/display.h"
 #include "commands/device_lists.h"
 #include "commands/run_options.h"
 #include "commands/unconfirmed.h"
@@ -195,28 +196,25 @@ int BootVolume(Controller* c, uint32_t argc, char** argv, const BootCommand& com
 
 // Walks SAS enclosure page 0 from the first enclosure to the one with the
 // given handle.
-bool FindEnclosureLogicalId(Controller* c, uint16_t enclosureHandle, uint64_t* logicalId) {
-    uint8_t enclosure[page::encl0::kSize];
-    WalkGuard guard(WalkLimit(c->iocFacts, sizeof c->iocFacts, WalkOf::kEnclosures));
-    uint32_t previous = page::kStartHandle;
-    for (;;) {
-        PalMemSet(enclosure, 0, sizeof enclosure);
-        uint32_t size = sizeof enclosure;
-        const QvsLib2Status status =
-            QvsLib2ReadConfigPage(&c->adapter.adapterKey, page::kFormGetNext | previous, page::kTypeExtended, 0,
-                                  page::kExtSasEnclosure, kPageModeCurrent, enclosure, &size);
-        if (status != kQvsOk) {
-            DebugPageFailure("", "reading", "SAS Enclosure Page 0", status);
+// The logical identifier of the enclosure with that handle.
+Seen FindEnclosureLogicalId(Controller* c, uint16_t enclosureHandle, uint64_t* logicalId) {
+    struct Wanted {
+        uint16_t handle;
+        uint64_t* logicalId;
+        bool found;
+    } wanted{enclosureHandle, logicalId, false};
+    const int walked = ForEachEnclosure(
+        c,
+        [](const uint8_t* encl0, void* any) {
+            auto* w = static_cast<Wanted*>(any);
+            if (wire::Get16(encl0, page::encl0::kEnclosureHandle) != w->handle) return true;
+            *w->logicalId = wire::Get64(encl0, page::encl0::kLogicalId);
+            w->found = true;
             return false;
-        }
-        const uint16_t handle = wire::Get16(enclosure, page::encl0::kEnclosureHandle);
-        if (handle == enclosureHandle) {
-            *logicalId = wire::Get64(enclosure, page::encl0::kLogicalId);
-            return true;
-        }
-        if (!TakeWalked(guard, handle, "enclosures")) return false;
-        previous = handle;
-    }
+        },
+        &wanted);
+    if (wanted.found) return Seen::Found;
+    return walked ? Seen::Absent : Seen::Unknown;
 }
 
 int BootDrive(Controller* c, uint32_t argc, char** argv, const BootCommand& command) {
@@ -235,9 +233,12 @@ int BootDrive(Controller* c, uint32_t argc, char** argv, const BootCommand& comm
     // Without its enclosure's logical identifier the drive cannot be named
     // in the page: refuse before anything is written.
     uint64_t logicalId = 0;
-    if (!FindEnclosureLogicalId(c, device.identity.enclosureHandle, &logicalId)) {
-        PalPrintf("%s: Enclosure of the drive specified by %s is not available. \n", kProgram, argv[3]);
-        return 0;
+    switch (FindEnclosureLogicalId(c, device.identity.enclosureHandle, &logicalId)) {
+        case Seen::Unknown: return 0;
+        case Seen::Absent:
+            PalPrintf("%s: Enclosure of the drive specified by %s is not available. \n", kProgram, argv[3]);
+            return 0;
+        case Seen::Found: break;
     }
     return SetBootDevice(c, command, BootTarget{kFormEnclosureSlot, logicalId, device.identity.slot}) ? 1 : 0;
 }

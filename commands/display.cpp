@@ -153,7 +153,7 @@ int ForEachEnclosure(Controller* c, EnclosureVisitor visit, void* context) {
         }
         const uint16_t handle = wire::Get16(encl0.get(), page::encl0::kEnclosureHandle);
         if (!TakeWalked(guard, handle, "enclosures")) return 0;
-        visit(encl0.get(), context);
+        if (!visit(encl0.get(), context)) return 1;
         previous = handle;
     }
 }
@@ -224,6 +224,7 @@ int DisplayEnclosureInfo(Controller* c, const uint8_t* bios2, PalFile* file) {
         [](const uint8_t* encl0, void* any) {
             const auto* where = static_cast<const Context*>(any);
             ReportEnclosure(encl0, where->bios2, where->file);
+            return true;
         },
         &context);
 }

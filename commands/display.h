@@ -39,6 +39,7 @@ void ReportOsDevice(const Controller* controller, uint32_t bus, uint32_t target,
 // The PCI slot number byte of IOC page 1; false when the page cannot be read.
 bool ReadPciSlot(Controller* controller, uint8_t* slot);
 // Walks SAS enclosure page 0 from the first enclosure to the last; 1 when the
-// walk ended normally.
-using EnclosureVisitor = void (*)(const uint8_t* encl0, void* context);
+// walk ended normally or the visitor ended it (by returning false), 0 after
+// saying what could not be read.
+using EnclosureVisitor = bool (*)(const uint8_t* encl0, void* context);
 int ForEachEnclosure(Controller* controller, EnclosureVisitor visit, void* context);

@@ -42,3 +42,14 @@ JsonSink JsonBuffer::Sink() {
                     },
                     this};
 }
+
+void JsonListSection::WriteTo(JsonWriter& out, const char* key, bool complete) {
+    out.Key(key);
+    if (text_.Failed() || (!complete && text_.Size() == 0)) {
+        out.Null();
+        return;
+    }
+    out.BeginArray();
+    out.Splice(text_.Data(), text_.Size());
+    out.EndArray();
+}

@@ -28,3 +28,22 @@ private:
     size_t capacity_ = 0;
     bool failed_ = false;
 };
+
+// A list of the document whose entries are written as they are read, and
+// put in place once the reading is over: the entries read, or null when the
+// reading failed before any was read. An empty list would say there is none.
+class JsonListSection {
+public:
+    JsonListSection() : entries_(text_.Sink(), JsonWriter::Start::InArray) {}
+    JsonListSection(const JsonListSection&) = delete;
+    JsonListSection& operator=(const JsonListSection&) = delete;
+
+    JsonWriter& Entries() { return entries_; }
+    bool Failed() const { return text_.Failed(); }
+    // complete: every entry there is was read.
+    void WriteTo(JsonWriter& out, const char* key, bool complete);
+
+private:
+    JsonBuffer text_;
+    JsonWriter entries_;
+};

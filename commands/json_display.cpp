@@ -4,6 +4,7 @@
 #include "commands/controller.h"
 #include "commands/device_entries.h"
 #include "commands/display.h"
+#include "commands/json_buffer.h"
 #include "commands/json_commands.h"
 #include "commands/json_document.h"
 #include "commands/json_health.h"
@@ -61,7 +62,13 @@ void WriteController(JsonWriter& out, Controller* c) {
     } else {
         out.Null();
     }
-    WriteVersion(out, "bios_version", c->adapter.biosVersion);
+    // 0 is the library's word for an image it could not read.
+    if (c->adapter.biosVersion != 0) {
+        WriteVersion(out, "bios_version", c->adapter.biosVersion);
+    } else {
+        out.Key("bios_version");
+        out.Null();
+    }
     WriteVersion(out, "firmware_version", wire::Get32(c->iocFacts, facts::kFirmwareVersion));
     out.Field("channel_description", "1 Serial Attached SCSI");
     out.Field("initiator_id", c->adapter.scsiId);
@@ -148,8 +155,7 @@ void WriteVolume(JsonWriter& out, Controller* c, uint32_t index, const VolumeInf
 }
 
 int WriteVolumes(JsonWriter& out, Controller* c, const uint8_t* bios2) {
-    out.Key("volumes");
-    out.BeginArray();
+    JsonListSection volumes;
     uint32_t count = 0;
     int result = CountVolumes(&c->adapter.adapterKey, &count).Complete() ? 1 : 0;
     // The list ends before a volume that cannot be read.
@@ -159,11 +165,11 @@ int WriteVolumes(JsonWriter& out, Controller* c, const uint8_t* bios2) {
                 result = 0;
                 return false;
             }
-            WriteVolume(out, c, step.index, *step.record, bios2);
+            WriteVolume(volumes.Entries(), c, step.index, *step.record, bios2);
             return true;
         });
     }
-    out.EndArray();
+    volumes.WriteTo(out, "volumes", result != 0);
     return result;
 }
 
@@ -260,14 +266,13 @@ void WriteDevice(JsonWriter& out, Controller* c, const Entry& e) {
 }
 
 int WriteDevices(JsonWriter& out, Controller* c) {
-    out.Key("physical_devices");
-    out.BeginArray();
+    JsonListSection devices;
     EntryTable table;
     const WalkResult walked = GatherDeviceEntries(c, table, nullptr);
     const bool gathered = walked.Complete();
     if (!gathered) ReportUnread(walked);
-    for (uint32_t i = 0; gathered && i < table.count; ++i) WriteDevice(out, c, table.entries[i]);
-    out.EndArray();
+    for (uint32_t i = 0; gathered && i < table.count; ++i) WriteDevice(devices.Entries(), c, table.entries[i]);
+    devices.WriteTo(out, "physical_devices", gathered && table.unidentified.Complete());
     // The list is all the controller could identify, and says so.
     if (gathered && !table.unidentified.Complete()) ReportUnread(table.unidentified);
     return gathered && table.unidentified.Complete() ? 1 : 0;
@@ -278,7 +283,7 @@ struct EnclosureContext {
     const uint8_t* bios2;
 };
 
-void WriteEnclosure(const uint8_t* encl0, void* any) {
+bool WriteEnclosure(const uint8_t* encl0, void* any) {
     const auto* context = static_cast<const EnclosureContext*>(any);
     JsonWriter& out = *context->out;
     const uint8_t* bios2 = context->bios2;
@@ -303,14 +308,14 @@ void WriteEnclosure(const uint8_t* encl0, void* any) {
         out.Null();
     }
     out.EndObject();
+    return true;
 }
 
 int WriteEnclosures(JsonWriter& out, Controller* c, const uint8_t* bios2) {
-    out.Key("enclosures");
-    out.BeginArray();
-    EnclosureContext context{&out, bios2};
+    JsonListSection enclosures;
+    EnclosureContext context{&enclosures.Entries(), bios2};
     const int result = ForEachEnclosure(c, WriteEnclosure, &context);
-    out.EndArray();
+    enclosures.WriteTo(out, "enclosures", result != 0);
     return result;
 }
 

@@ -76,22 +76,20 @@ bool WriteHealth(JsonWriter& out, Controller* c) {
     }
     // The two lists are written apart and placed after the verdict, which is
     // known only once every volume was seen.
-    JsonBuffer volumesText;
-    JsonBuffer drivesText;
-    JsonWriter volumesOut(volumesText.Sink(), JsonWriter::Start::InArray);
-    JsonWriter drivesOut(drivesText.Sink(), JsonWriter::Start::InArray);
+    JsonListSection volumes;
+    JsonListSection drives;
     Tally tally;
     ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
         if (step.record == nullptr) {
             tally.unreadable = true;
         } else {
             ++tally.volumes;
-            JudgeVolumeAndMembers(volumesOut, drivesOut, *step.record, tally);
+            JudgeVolumeAndMembers(volumes.Entries(), drives.Entries(), *step.record, tally);
         }
         return true;
     });
     out.Key("health");
-    const bool judged = !tally.unreadable && !volumesText.Failed() && !drivesText.Failed();
+    const bool judged = !tally.unreadable && !volumes.Failed() && !drives.Failed();
     if (!judged) {
         // A volume that cannot be read cannot be called healthy.
         out.Null();
@@ -101,14 +99,8 @@ bool WriteHealth(JsonWriter& out, Controller* c) {
     out.Key("health_causes");
     out.BeginObject();
     out.Field("volume_count", count);
-    out.Key("volumes");
-    out.BeginArray();
-    if (!volumesText.Failed()) out.Splice(volumesText.Data(), volumesText.Size());
-    out.EndArray();
-    out.Key("drives");
-    out.BeginArray();
-    if (!drivesText.Failed()) out.Splice(drivesText.Data(), drivesText.Size());
-    out.EndArray();
+    volumes.WriteTo(out, "volumes", judged);
+    drives.WriteTo(out, "drives", judged);
     out.EndObject();
     return judged;
 }

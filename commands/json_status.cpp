@@ -1,6 +1,7 @@
 // STATUS in JSON mode: every volume's state and background operation, with
 // its progress, and the health summary.
 #include "commands/background_op.h"
+#include "commands/json_buffer.h"
 #include "commands/json_commands.h"
 #include "commands/json_document.h"
 #include "commands/json_health.h"
@@ -72,16 +73,15 @@ int JsonStatus(Controller* c, uint32_t argc, char** /*argv*/, int /*noprompt*/) 
     if (!CountVolumes(&c->adapter.adapterKey, &count).Complete()) return 0;
     if (count == 0) PalPrintf("%s: there are no IR volumes on the controller!\n", "QUILLARC");
     JsonWriter& out = JsonData();
-    out.Key("volumes");
-    out.BeginArray();
+    JsonListSection volumes;
     // The list ends before a volume that cannot be read, and after one whose
     // progress figures cannot be right.
     bool ok = true;
     ForEachVolume(&c->adapter.adapterKey, count, [&](const VolumeStep& step) {
-        ok = step.record != nullptr && WriteVolume(out, c, step.index, *step.record);
+        ok = step.record != nullptr && WriteVolume(volumes.Entries(), c, step.index, *step.record);
         return ok;
     });
-    out.EndArray();
+    volumes.WriteTo(out, "volumes", ok);
     const bool judged = WriteHealth(out, c);
     return ok && judged ? 1 : 0;
 }

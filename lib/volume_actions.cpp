@@ -52,14 +52,15 @@ QvsLib2Status ReviewHotSpares(AdapterObject& a, bool deletedWasUnusable) {
         if (spare == nullptr) continue;
         PhysDiskInfo record;
         const QvsLib2Status read = FillPhysDiskInfo(*spare, record);
-        if (read != kQvsOk) {
+        if (read == kQvsConfigNoSuchPage) {
             // The firmware dropped the spare itself: the model no longer
             // matches it, so it is read again from the controller.
-            if (read == kQvsConfigNoSuchPage && (volumesLeft == 0 || deletedWasUnusable)) {
-                return QvsLib2RescanAdapter(&a.id.key);
-            }
+            if (volumesLeft == 0 || deletedWasUnusable) return QvsLib2RescanAdapter(&a.id.key);
             continue;
         }
+        // A spare that could not be read may be one to release: the review
+        // cannot say it is done.
+        if (read != kQvsOk) return read;
         if (!SpareStays(a, *spare, record, {nullptr, false})) {
             const QvsLib2Status deleted = QvsLib2DeleteHotSpare(&spare->id.key);
             if (deleted != kQvsOk) return deleted;
@@ -106,9 +107,12 @@ QvsLib2Status QvsLib2CountHotSparesReleased(const uint32_t* key, uint32_t* relea
     }
     *released = 0;
     for (PhysDiskObject* spare = a->hotSpares; spare != nullptr; spare = spare->next) {
-        // A spare that cannot be read now is one the deletion keeps too.
+        // A spare gone since the scan is released by nobody; one that cannot
+        // be read leaves the count unknown.
         PhysDiskInfo record;
-        if (FillPhysDiskInfo(*spare, record) != kQvsOk) continue;
+        const QvsLib2Status read = FillPhysDiskInfo(*spare, record);
+        if (read == kQvsConfigNoSuchPage) continue;
+        if (read != kQvsOk) return read;
         if (!SpareStays(*a, *spare, record, deletion)) ++*released;
     }
     return kQvsOk;

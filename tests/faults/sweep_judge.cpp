@@ -95,6 +95,24 @@ void JudgeDocument(const RunResult& reference, const RunResult& run, std::vector
     }
 }
 
+// The fields two documents do not share, each "- path = value" (only the
+// first) or "+ path = value" (only the second); a "- messages" line when
+// their messages differ.
+std::string LeafDiff(const std::string& a, const std::string& b) {
+    const json x = json::parse(a, nullptr, false), y = json::parse(b, nullptr, false);
+    if (x.is_discarded() || y.is_discarded()) return "- the whole document\n";
+    std::set<std::string> left, right;
+    Leaves(x, "", left);
+    Leaves(y, "", right);
+    std::string diff;
+    if (x.value("messages", json()) != y.value("messages", json())) diff += "- messages\n";
+    for (const std::string& leaf : left)
+        if (!right.count(leaf)) diff += "- " + leaf + "\n";
+    for (const std::string& leaf : right)
+        if (!left.count(leaf)) diff += "+ " + leaf + "\n";
+    return diff;
+}
+
 const char* const kSanitizerReports[] = {"ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"};
 
 }  // namespace
@@ -144,11 +162,13 @@ Verdict Judge(const Judged& what, const RunResult& reference, const std::string&
     if (run.exitStatus == 0) {
         if (reference.exitStatus != 0) p.push_back("succeeds where the fault-free run failed");
         if (run.out != reference.out) {
-            // Only lines a field left out by design may differ.
-            bool excepted = !what.json;
-            std::istringstream diff(LineDiff(reference.out, run.out));
-            for (std::string d; excepted && std::getline(diff, d);)
-                if (d[0] == '+' || (d[0] == '-' && !ExceptionFor(what.lineName, what.request, d.substr(2))))
+            // Only lines (or, in a document, fields) left out or shown
+            // otherwise by design may differ.
+            const std::string diff = what.json ? LeafDiff(reference.out, run.out) : LineDiff(reference.out, run.out);
+            bool excepted = true;
+            std::istringstream lines(diff);
+            for (std::string d; excepted && std::getline(lines, d);)
+                if (d[0] != ' ' && !ExceptionFor(what.lineName, what.request, d.substr(2), d[0] == '+'))
                     excepted = false;
             if (!excepted) p.push_back("exit status 0 with output other than the fault-free run's");
         }
@@ -159,6 +179,9 @@ Verdict Judge(const Judged& what, const RunResult& reference, const std::string&
     if (what.json) JudgeDocument(reference, run, p);
     for (const std::string& line : runLines) {
         if (line.empty() || Contains(refLines, line)) continue;
+        // What a fresh read found after an unconfirmed change is the report
+        // itself; the machine's state below is held to it.
+        if (SaysNotConfirmed(line)) continue;
         if (const char* fact = StatedFact(line)) {
             p.push_back("states \"" + std::string(fact) + "\": " + line);
         } else if (!IsFailureReport(line)) {

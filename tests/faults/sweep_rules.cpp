@@ -55,6 +55,9 @@ const Pattern kFailureReports[] = {
     {Where::Starts, "QUILLARC: Unable to "},
     {Where::Starts, "QUILLARC: Failed to "},
     {Where::Starts, "QUILLARC: failure "},
+    // CREATE's failure path always prints its error list's first entry; an
+    // empty list says no check refused the drives, nothing of the machine.
+    {Where::Starts, "QUILLARC: No Errors returned"},
 };
 
 // Statements about the controller, a volume or a drive. Matched without
@@ -79,13 +82,15 @@ const char* const kFacts[] = {
     "will be",
 };
 
-const char* const kNotConfirmed[] = {"did not confirm", "not confirmed", "stopped after"};
+const char* const kNotConfirmed[] = {"did not confirm", "not confirmed", "stopped after",
+                                     // the change is told made, though what should follow it failed
+                                     "Volume created, but ", " was deleted, but "};
 
 // Fields the commands leave out by design when the read behind them fails,
 // the command going on and ending with exit status 0. Each row: the command
 // line (a part of its name), the request whose failure allows it (a part of
-// its request-log line), a part of the line that may be missing ("" for any
-// line), and why. Only lines left out are excepted, never lines added.
+// its request-log line), a part of the line that may be missing or shown
+// otherwise ("" for any line, which may only be missing), and why.
 struct Exception {
     const char* line;
     const char* request;
@@ -111,6 +116,10 @@ const Exception kExceptions[] = {
      "the slot number comes from IOC page 1; without it there is no Slot line"},
     {"display", "config 0x02.2", "Boot",
      "the boot lines come from BIOS page 2; without it there are none"},
+    {"display", "firmware-upload", "  BIOS version                            : ",
+     "the BIOS version is read from the boot-BIOS image; when that read fails it is 0"},
+    {"display", "firmware-upload", ".controller.bios_version = null",
+     "the BIOS version is read from the boot-BIOS image; when that read fails it is 0, null in a document"},
     {"display", " scsi 0x", "",
      "a device the controller could not identify when it was opened is left out of the report"},
 };
@@ -146,9 +155,11 @@ bool ClaimsAChange(const std::string& line) {
            line.find("Utility Completed Successfully") == std::string::npos;
 }
 
-const char* ExceptionFor(const std::string& lineName, const std::string& request, const std::string& text) {
+const char* ExceptionFor(const std::string& lineName, const std::string& request, const std::string& text,
+                         bool added) {
     for (const Exception& e : kExceptions) {
         if (lineName.find(e.line) == std::string::npos || request.find(e.request) == std::string::npos) continue;
+        if (added && *e.text == '\0') continue;
         if (text.find(e.text) != std::string::npos) return e.reason;
     }
     return nullptr;

@@ -18,9 +18,10 @@ bool IsFailureReport(const std::string& line);
 // says.
 const char* StatedFact(const std::string& line);
 
-// The output says that a change's outcome is not known, or that a command
-// of several changes stopped part way: the machine may then be as before,
-// as the fault-free run left it, or in between, as the output tells.
+// The output says that a change's outcome is not known, that a command of
+// several changes stopped part way, or that the change was made though
+// what should follow it failed: the machine may then be as before, as the
+// fault-free run left it, or in between, as the output tells.
 bool SaysNotConfirmed(const std::string& out);
 
 // A line of the fault-free run that tells a change was made.
@@ -29,7 +30,8 @@ bool ClaimsAChange(const std::string& line);
 // Why a line may be missing (or differ) after exit status 0 when the request
 // that failed is `request` (its request-log line): a field the command
 // leaves out or shows empty by design when that read fails. Null when it
-// may not.
-const char* ExceptionFor(const std::string& lineName, const std::string& request, const std::string& text);
+// may not. added: the line is one the faulted run printed instead.
+const char* ExceptionFor(const std::string& lineName, const std::string& request, const std::string& text,
+                         bool added);
 
 }  // namespace sweep

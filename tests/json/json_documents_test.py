@@ -272,7 +272,8 @@ class AgreementTest(unittest.TestCase):
         c = text_fields(sections["Controller information"])
         j = document["controller"]
         self.assertEqual(c["Controller type"], j["type"])
-        self.assertEqual(c["BIOS version"], j["bios_version"])
+        # 0.00.00.00 in the report is an image that could not be read: null.
+        self.assertEqual(c["BIOS version"], j["bios_version"] or "0.00.00.00")
         self.assertEqual(c["Firmware version"], j["firmware_version"])
         self.assertEqual(int(c["Initiator ID"]), j["initiator_id"])
         self.assertEqual(int(c["Maximum physical devices"]), j["max_physical_devices"])
