@@ -113,6 +113,7 @@ bool ApplyFaultRules(Adapter& adapter, const Request& request, Reply& reply) {
 void ApplyReplyTruncation(int bytes, Reply& reply) {
     if (bytes < 0 || reply.frame.size() <= static_cast<size_t>(bytes)) return;
     reply.frame.resize(static_cast<size_t>(bytes));
+    reply.cutShort = true;
     if (reply.frame.size() > layout::message::kReplyLengthWords)
         Put8(reply.frame, layout::message::kReplyLengthWords, static_cast<uint8_t>(reply.frame.size() / 4));
 }
@@ -124,6 +125,7 @@ void ApplyHalfReply(Reply& reply) {
     if (reply.frame.size() <= kStatusEnd) return;
     const size_t kept = (kStatusEnd + (reply.frame.size() - kStatusEnd) / 2) & ~size_t{3};
     reply.frame.resize(kept);
+    reply.cutShort = true;
     Put8(reply.frame, layout::message::kReplyLengthWords, static_cast<uint8_t>(kept / 4));
 }
 

@@ -25,6 +25,7 @@ struct Reply {
     int failErrno = 0;     // the driver fails the request (a fault rule)
     bool changed = false;  // the request changed state that is saved
     int latePolls = -1;    // the message unit holds the reply back (FaultRule::lateReply)
+    bool cutShort = false;  // a fault rule cut the frame: it goes as a frame, never as a bare success
 };
 
 // Processes one request for the adapter. Never throws for bad input.

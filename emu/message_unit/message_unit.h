@@ -91,6 +91,7 @@ private:
         Bytes sense;
         uint64_t senseAddress = 0;
         uint64_t dueAtRead = 0;  // the IntStatus read that releases it
+        bool cutShort = false;   // Reply::cutShort
     };
 
     void TakeDoorbell(uint32_t value);

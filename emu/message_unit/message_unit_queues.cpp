@@ -266,6 +266,7 @@ void MessageUnit::ServeRequest(uint32_t low, uint32_t high) {
         // A request the driver face would fail (a driver fault rule) has no
         // driver here to fail it: the controller simply never answers.
         if (reply.noReply || reply.failErrno != 0 || fault_ == MuFault::NoReply) return;
+        held.cutShort = reply.cutShort;
         held.frame = std::move(reply.frame);
         held.dataIn = std::move(reply.dataIn);
         held.dataInAddress = in.address;
@@ -289,7 +290,9 @@ bool MessageUnit::PostReply(const HeldReply& h) {
     Queues& q = queues_;
     Bytes descriptor(kDescriptorSize, 0);
     const uint16_t named = fault_ == MuFault::ForeignSlot ? static_cast<uint16_t>(h.slot + 1) : h.slot;
-    const bool withFrame = !SuccessWithoutFrame(h.function, h.frame);
+    // A reply cut short is no success the firmware could post bare: the
+    // host must see the short frame.
+    const bool withFrame = h.cutShort || !SuccessWithoutFrame(h.function, h.frame);
     if (withFrame && q.freeConsumer == q.hostFreeIndex) return false;
     // The data lands in host memory when the firmware completes the
     // request, not when it took it.

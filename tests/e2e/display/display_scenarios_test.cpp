@@ -220,4 +220,24 @@ TEST(DisplayScenarios, InitiatorOnlyAdapterReportsToo) {
     EXPECT_TRUE(Has(r.out, "QUILLARC: Command DISPLAY Completed Successfully.\n"));
 }
 
+// A drive that did not answer its INQUIRY in whole when the controller was
+// opened (the reply cut before its status) cannot be shown for what it is:
+// the report leaves it out and goes on; the document for machines says it
+// could not be read and fails. In every build, whatever carries the reply.
+TEST(DisplayScenarios, ADriveThatCouldNotBeIdentifiedIsLeftOutOfTheReportOnly) {
+    Machine m;
+    m.devices = {Disk(11, 0), Disk(12, 1)};
+    m.adapterExtra = R"("faults": [{"function": 0, "handle": 12, "cdbOpcode": 18, "count": 1, "truncateReply": 8}],)";
+    // The rule fires once per machine: each run has its own.
+    const auto text = EmulatedMachine(m.Json()).Run({"0", "display"});
+    EXPECT_EQ(text.exitStatus, 0) << text.out;
+    EXPECT_TRUE(Has(text.out, "SN11")) << text.out;
+    EXPECT_FALSE(Has(text.out, "SN12")) << text.out;
+
+    const auto json = EmulatedMachine(m.Json()).Run({"--json", "0", "display"});
+    EXPECT_EQ(json.exitStatus, 1) << json.out;
+    EXPECT_TRUE(Has(json.out, "failure getting Device Info")) << json.out;
+    EXPECT_TRUE(Has(json.out, "SN11")) << json.out;
+}
+
 }  // namespace
