@@ -11,6 +11,11 @@ namespace {
 using ReadByIndex = QvsLib2Status (*)(const uint32_t* key, uint32_t index, const uint32_t* ownerKey, uint32_t byIndex,
                                       void* buffer, uint32_t* size);
 
+QvsLib2Status ReadDeviceByIndex(const uint32_t* /*key*/, uint32_t index, const uint32_t* adapterKey,
+                                uint32_t /*byIndex*/, void* buffer, uint32_t* size) {
+    return QvsLib2GetDeviceInfo(adapterKey, index, nullptr, buffer, size);
+}
+
 // A page the firmware says it no longer has is an object that has gone
 // since the scan; anything else that is not a record is not known.
 Seen SeenBy(QvsLib2Status status) {
@@ -26,9 +31,12 @@ WalkResult Walk(ReadByIndex read, const uint32_t* ownerKey, uint32_t count, cons
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = sizeof(Record);
         const QvsLib2Status status = record ? read(nullptr, i, ownerKey, 1, record.get(), &size) : kQvsNoMemory;
+        // A device the scan met but could not identify is there: the walk
+        // goes on complete, and its record says only where it is.
+        const bool located = status == kQvsDeviceUnidentified;
         const Seen seen = SeenBy(status);
-        if (seen == Seen::Unknown) result.Note(status, what);
-        const WalkStep<Record> step{i, seen, seen == Seen::Found ? record.get() : nullptr, status};
+        if (seen == Seen::Unknown && !located) result.Note(status, what);
+        const WalkStep<Record> step{i, seen, seen == Seen::Found || located ? record.get() : nullptr, status};
         if (!visit(step, context)) break;
     }
     return result;
@@ -80,23 +88,7 @@ WalkResult ForEachDevice(const uint32_t* adapterKey, DeviceVisitor visit, void* 
     uint32_t count = 0;
     WalkResult result = Counted(QvsLib2GetDeviceCount(adapterKey, &count), "Device count");
     if (!result.Complete()) return result;
-    const PalBlock<DeviceInfo> record;
-    if (!record) {
-        result.Note(kQvsNoMemory, "Device Info");
-        return result;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t size = sizeof(DeviceInfo);
-        const QvsLib2Status status = QvsLib2GetDeviceInfo(adapterKey, i, nullptr, record.get(), &size);
-        // A device the scan met but could not identify is there: the walk
-        // goes on complete, and its record says only where it is.
-        const bool located = status == kQvsDeviceUnidentified;
-        const Seen seen = located ? Seen::Unknown : SeenBy(status);
-        if (seen == Seen::Unknown && !located) result.Note(status, "Device Info");
-        const DeviceStep step{i, seen, seen == Seen::Found || located ? record.get() : nullptr, status};
-        if (!visit(step, context)) break;
-    }
-    return result;
+    return Walk(ReadDeviceByIndex, adapterKey, count, "Device Info", visit, context);
 }
 
 WalkResult ForEachEnabledMember(const uint32_t* adapterKey, MemberVisitor visit, void* context) {
